@@ -1,0 +1,47 @@
+# Build conventions shared by every folder: warnings, sanitizers, one output folder
+# of modules, module targets named as the installed product names them, and tests.
+
+set(VN_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VN_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${VN_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+# Modules find libwinplat.so and each other beside themselves, as in an installed product.
+set(CMAKE_BUILD_RPATH "$ORIGIN")
+set(CMAKE_BUILD_WITH_INSTALL_RPATH OFF)
+# Only symbols marked for export leave a shared object (see WINPLAT_API and the module exports).
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(VN_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
+if(VN_SANITIZE)
+  add_compile_options(-fsanitize=${VN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${VN_SANITIZE})
+endif()
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+
+# vn_add_module(<name> SOURCES ...): a loadable module that keeps its product file name
+# ("<name>.dll"), exports only what its sources mark visible, and binds its own symbols
+# first so two modules never share a live-object count through interposition.
+function(vn_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,-z,now -Wl,--no-undefined)
+endfunction()
+
+# vn_add_test(<label> SOURCES ... LIBS ...): one GoogleTest binary per source folder,
+# labelled with the folder's name so `ctest -L <label>` runs one subsystem.
+function(vn_add_test label)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(target test_${label})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  include(GoogleTest)
+  gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,22 @@
+// Subcommands of vnhost. Each takes the words after its own name (the machine root is
+// already chosen), prints its results to standard output and one-line errors to standard
+// error, and returns the exit status: 0 success, 1 the operation failed, 2 bad arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vnhost {
+
+using Args = std::vector<std::string>;
+
+// reg list|get|set|delete KEY [NAME [VALUE]] [--type sz|expand_sz|dword|binary|multi_sz]
+int RunRegCommand(const Args& args);
+// settings list|get|set|delete KEY [NAME [VALUE]] [--type string|dword|binary]
+int RunSettingsCommand(const Args& args);
+// trace FILE
+int RunTraceCommand(const Args& args);
+// expand %MACRO%
+int RunExpandCommand(const Args& args);
+
+}  // namespace vnhost
