@@ -1,0 +1,60 @@
+// The RC4 stream cipher state: the key schedule and the keystream over a 256-byte
+// permutation. One state belongs to one call and one thread; its operations are constexpr
+// so the build can encipher data at compile time with the same code.
+
+#ifndef RULES_CIPHER_STATE_H_
+#define RULES_CIPHER_STATE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace rules {
+
+class CipherState {
+ public:
+  // Runs the key schedule over the first 256 key bytes at most; an empty key leaves the
+  // state as it is.
+  constexpr void Schedule(const uint8_t* key, size_t length) {
+    if (length == 0) return;
+    for (size_t i = 0; i < 256; ++i) permutation_[i] = static_cast<uint8_t>(i);
+    uint8_t j = 0;
+    for (size_t i = 0; i < 256; ++i) {
+      j = static_cast<uint8_t>(j + permutation_[i] + key[i % length]);
+      Swap(static_cast<uint8_t>(i), j);
+    }
+  }
+
+  // XORs the keystream, started afresh, over `count` bytes of `source` into `destination`
+  // (the two may be the same buffer).
+  constexpr void Apply(const uint8_t* source, uint8_t* destination, size_t count) {
+    uint8_t i = 0;
+    uint8_t j = 0;
+    for (size_t n = 0; n < count; ++n) {
+      i = static_cast<uint8_t>(i + 1);
+      j = static_cast<uint8_t>(j + permutation_[i]);
+      Swap(i, j);
+      destination[n] = source[n] ^ permutation_[static_cast<uint8_t>(permutation_[i] + permutation_[j])];
+    }
+  }
+
+ private:
+  constexpr void Swap(uint8_t a, uint8_t b) {
+    const uint8_t held = permutation_[a];
+    permutation_[a] = permutation_[b];
+    permutation_[b] = held;
+  }
+
+  std::array<uint8_t, 256> permutation_{};
+};
+
+// Enciphers or deciphers `count` bytes of `data` in place with a fresh state under the key.
+constexpr void ApplyCipher(const uint8_t* key, size_t keyLength, uint8_t* data, size_t count) {
+  CipherState state;
+  state.Schedule(key, keyLength);
+  state.Apply(data, data, count);
+}
+
+}  // namespace rules
+
+#endif  // RULES_CIPHER_STATE_H_
