@@ -1,0 +1,194 @@
+// Opening, creating and releasing kernel objects, and the acquisition rules of waits.
+#include "kernel_objects.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "winplat/lasterror.h"
+
+namespace winplat::internal {
+namespace {
+
+// The lowest position of slot index in a record's list, or kNoSlot.
+uint32_t PositionOf(const WaitRecord& record, uint32_t index) {
+  for (uint32_t entry = 0; entry < record.count; ++entry) {
+    if (record.slots[entry] == index) return record.positions[entry];
+  }
+  return kNoSlot;
+}
+
+bool Contains(const WaitRecord& record, uint32_t index) {
+  return PositionOf(record, index) != kNoSlot;
+}
+
+// True when nobody at all could acquire the object now.
+bool Exhausted(const ObjectSlot& slot) {
+  return slot.kind == ObjectKind::Mutex ? slot.recursion > 0 : slot.signaled == 0;
+}
+
+uint32_t ResultFor(uint32_t position, bool abandoned) {
+  return (abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + position;
+}
+
+// A wait-all record is satisfied only when every one of its objects is available.
+void TrySatisfyAll(Segment& segment, uint32_t recordIndex) {
+  WaitRecord& record = segment.record(recordIndex);
+  for (uint32_t entry = 0; entry < record.count; ++entry) {
+    if (!Available(segment.slot(record.slots[entry]), record.waiter)) return;
+  }
+  uint32_t abandonedAt = kNoSlot;
+  for (uint32_t entry = 0; entry < record.count; ++entry) {
+    if (Acquire(segment.slot(record.slots[entry]), record.waiter)) {
+      abandonedAt = std::min(abandonedAt, record.positions[entry]);
+    }
+  }
+  segment.Satisfy(recordIndex,
+                  abandonedAt == kNoSlot ? WAIT_OBJECT_0 : ResultFor(abandonedAt, true));
+}
+
+// A proxy record decides nothing itself: its wait is won through the record it points to.
+void SatisfyThroughPartner(Segment& segment, const WaitRecord& proxy, uint32_t index) {
+  Segment& partner = *proxy.partner;
+  const bool lockHere = !partner.HeldByThisThread();
+  if (lockHere) partner.Lock();
+  if (partner.record(proxy.partnerRecord).state == WaitState::Waiting) {
+    const bool abandoned = Acquire(segment.slot(index), proxy.waiter);
+    partner.Satisfy(proxy.partnerRecord, ResultFor(PositionOf(proxy, index), abandoned));
+  }
+  if (lockHere) partner.Unlock();
+}
+
+}  // namespace
+
+KernelObject::~KernelObject() {
+  SegmentLocks locks(segment_.get(), nullptr);
+  segment_->Release(index_, serial_);
+}
+
+HANDLE OpenOrCreateObject(ObjectKind kind, const WCHAR* name, bool create,
+                          const std::function<void(ObjectSlot&)>& init) {
+  const std::u16string_view objectName = name ? name : u"";
+  if (!create && objectName.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (objectName.size() >= kMaxObjectName) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  std::shared_ptr<Segment> segment =
+      objectName.empty() ? Segment::Private() : Segment::SharedForCurrentRoot();
+  if (!segment) return nullptr;
+
+  DWORD outcome = ERROR_SUCCESS;
+  uint32_t index;
+  uint32_t serial;
+  {
+    SegmentLocks locks(segment.get(), nullptr);
+    index = objectName.empty() ? kNoSlot : segment->FindNamed(objectName);
+    if (index != kNoSlot) {
+      if (segment->slot(index).kind != kind) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+      }
+      if (create) outcome = ERROR_ALREADY_EXISTS;
+    } else if (!create) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    } else {
+      index = segment->Allocate(kind, objectName);
+      if (index == kNoSlot) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
+      init(segment->slot(index));
+    }
+    if (!segment->AddRef(index)) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    serial = segment->slot(index).serial;
+  }
+  HANDLE handle =
+      InsertHandle(std::make_shared<KernelObject>(std::move(segment), index, serial, kind));
+  SetLastError(outcome);
+  return handle;
+}
+
+std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle, ObjectKind kind) {
+  std::shared_ptr<KernelObject> object = LookupHandleAs<KernelObject>(handle);
+  if (!object || object->kind() != kind) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return object;
+}
+
+bool Available(const ObjectSlot& slot, const ThreadIdentity& who) {
+  if (slot.kind == ObjectKind::Mutex) return slot.recursion == 0 || slot.owner == who;
+  return slot.signaled != 0;
+}
+
+bool Acquire(ObjectSlot& slot, const ThreadIdentity& who) {
+  switch (slot.kind) {
+    case ObjectKind::Event:
+      if (!slot.manualReset) slot.signaled = 0;
+      return false;
+    case ObjectKind::Mutex: {
+      slot.owner = who;
+      ++slot.recursion;
+      const bool abandoned = slot.abandoned != 0;
+      slot.abandoned = 0;
+      return abandoned;
+    }
+    default:
+      return false;
+  }
+}
+
+void SatisfyWaiters(Segment& segment, uint32_t index) {
+  struct Candidate {
+    uint64_t sequence;
+    uint32_t record;
+  };
+  Candidate candidates[kSegmentWaitRecords];
+  uint32_t count = 0;
+  for (uint32_t record = 0; record < kSegmentWaitRecords; ++record) {
+    const WaitRecord& waiting = segment.record(record);
+    if (waiting.state == WaitState::Waiting && Contains(waiting, index)) {
+      candidates[count++] = Candidate{waiting.sequence, record};
+    }
+  }
+  std::sort(candidates, candidates + count,
+            [](const Candidate& a, const Candidate& b) { return a.sequence < b.sequence; });
+
+  ObjectSlot& object = segment.slot(index);
+  for (uint32_t next = 0; next < count && !Exhausted(object); ++next) {
+    const uint32_t recordIndex = candidates[next].record;
+    WaitRecord& record = segment.record(recordIndex);
+    if (record.state != WaitState::Waiting) continue;
+    if (!ProcessAlive(record.waiter.pid, record.waiter.processStart)) {
+      segment.FreeRecord(recordIndex);
+    } else if (record.partner) {
+      SatisfyThroughPartner(segment, record, index);
+    } else if (record.waitAll) {
+      TrySatisfyAll(segment, recordIndex);
+    } else if (Available(object, record.waiter)) {
+      const bool abandoned = Acquire(object, record.waiter);
+      segment.Satisfy(recordIndex, ResultFor(PositionOf(record, index), abandoned));
+    }
+  }
+}
+
+void AbandonIfOwnerEnded(Segment& segment, uint32_t index) {
+  ObjectSlot& mutex = segment.slot(index);
+  if (mutex.kind != ObjectKind::Mutex || mutex.recursion == 0 || ThreadAlive(mutex.owner)) {
+    return;
+  }
+  mutex.owner = ThreadIdentity{};
+  mutex.recursion = 0;
+  mutex.abandoned = 1;
+  SatisfyWaiters(segment, index);
+}
+
+}  // namespace winplat::internal

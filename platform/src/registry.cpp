@@ -1,0 +1,240 @@
+// The Win32 registry calls over the process's registry state and the machine's store.
+#include "winplat/registry.h"
+
+#include <cstring>
+
+#include "registry_state.h"
+#include "winplat/text.h"
+
+using winplat::registry::ChangeList;
+using winplat::registry::KeyPath;
+using winplat::registry::OpenKey;
+using winplat::registry::Session;
+using winplat::registry::StoredValue;
+
+namespace {
+
+// The longest value name Windows allows, in characters.
+constexpr size_t kMaxValueNameLength = 16383;
+constexpr DWORD kWatchableChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES |
+                                    REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
+
+std::u16string_view NameOf(const WCHAR* name) {
+  return name ? std::u16string_view(name) : std::u16string_view();
+}
+
+// The key behind handle when it was opened with right: 6 for an unknown handle, 5 when
+// the right is missing.
+DWORD OpenFor(Session& session, HKEY handle, DWORD right, OpenKey* open) {
+  const DWORD result = session.Resolve(handle, open);
+  if (result != ERROR_SUCCESS) return result;
+  return (open->access & right) == right ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// The path of subKey below handle, refused when the key's access-denied switch is set.
+DWORD ReachableKey(Session& session, HKEY handle, const WCHAR* subKey, KeyPath* path) {
+  OpenKey parent;
+  DWORD result = session.Resolve(handle, &parent);
+  if (result == ERROR_SUCCESS) result = parent.path.Append(NameOf(subKey), path);
+  bool denied = false;
+  if (result == ERROR_SUCCESS) result = session.store().IsDenied(*path, &denied);
+  if (result == ERROR_SUCCESS && denied) result = ERROR_ACCESS_DENIED;
+  return result;
+}
+
+// Hands a value's type and bytes to the caller's buffers by the RegQueryValueExW rules.
+LONG CopyOut(DWORD type, const std::vector<uint8_t>& bytes, DWORD* typeOut, BYTE* data,
+             DWORD* dataSize) {
+  if (typeOut) *typeOut = type;
+  if (!dataSize) return ERROR_SUCCESS;
+  const auto needed = static_cast<DWORD>(bytes.size());
+  if (data && *dataSize < needed) {
+    *dataSize = needed;
+    return ERROR_MORE_DATA;
+  }
+  if (data && needed > 0) std::memcpy(data, bytes.data(), needed);
+  *dataSize = needed;
+  return ERROR_SUCCESS;
+}
+
+// Copies a name with its terminator into a buffer of *length characters, by the
+// RegEnumKeyExW rules.
+LONG CopyName(const std::u16string& name, WCHAR* buffer, DWORD* length) {
+  if (name.size() >= *length) return ERROR_MORE_DATA;
+  std::memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+  *length = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
+}
+
+LONG QueryValue(HKEY key, std::u16string_view name, const DWORD* reserved,
+                StoredValue* value, BYTE* data, const DWORD* dataSize) {
+  if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  OpenKey open;
+  const DWORD result = OpenFor(session, key, KEY_QUERY_VALUE, &open);
+  if (result != ERROR_SUCCESS) return result;
+  return session.store().GetValue(open.path, name, value);
+}
+
+bool IsText(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+}  // namespace
+
+LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD /*options*/, DWORD samDesired,
+                   HKEY* result) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  KeyPath path;
+  DWORD status = ReachableKey(session, key, subKey, &path);
+  if (status == ERROR_SUCCESS) status = session.store().KeyExists(path);
+  if (status != ERROR_SUCCESS) return status;
+  *result = session.AddKey({std::move(path), samDesired});
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD /*reserved*/, WCHAR* /*keyClass*/,
+                     DWORD /*options*/, DWORD samDesired, SECURITY_ATTRIBUTES* /*security*/,
+                     HKEY* result, DWORD* disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  KeyPath path;
+  DWORD status = ReachableKey(session, key, subKey, &path);
+  bool created = false;
+  ChangeList changes;
+  if (status == ERROR_SUCCESS) status = session.store().CreateKey(path, &created, &changes);
+  session.Dispatch(changes);
+  if (status != ERROR_SUCCESS) return status;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = session.AddKey({std::move(path), samDesired});
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  Session session;
+  return session.CloseKey(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegQueryValueExW(HKEY key, const WCHAR* valueName, DWORD* reserved, DWORD* type,
+                      BYTE* data, DWORD* dataSize) {
+  StoredValue value;
+  const LONG result = QueryValue(key, NameOf(valueName), reserved, &value, data, dataSize);
+  if (result != ERROR_SUCCESS) return result;
+  return CopyOut(value.type, value.data, type, data, dataSize);
+}
+
+LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type,
+                      BYTE* data, DWORD* dataSize) {
+  StoredValue value;
+  const auto name = winplat::Utf8ToWide(valueName ? valueName : "");
+  const LONG result = QueryValue(key, name, reserved, &value, data, dataSize);
+  if (result != ERROR_SUCCESS) return result;
+  if (!IsText(value.type)) return CopyOut(value.type, value.data, type, data, dataSize);
+  // Whole UTF-16 units only; zero units (terminators, separators) stay zero bytes.
+  std::u16string units(value.data.size() / sizeof(WCHAR), u'\0');
+  if (!units.empty()) std::memcpy(units.data(), value.data.data(), units.size() * 2);
+  const std::string narrow = winplat::WideToUtf8(units);
+  return CopyOut(value.type, std::vector<uint8_t>(narrow.begin(), narrow.end()), type, data,
+                 dataSize);
+}
+
+LONG RegSetValueExW(HKEY key, const WCHAR* valueName, DWORD /*reserved*/, DWORD type,
+                    const BYTE* data, DWORD dataSize) {
+  const auto name = NameOf(valueName);
+  if ((!data && dataSize > 0) || name.size() > kMaxValueNameLength) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  OpenKey open;
+  DWORD result = OpenFor(session, key, KEY_SET_VALUE, &open);
+  if (result != ERROR_SUCCESS) return result;
+  ChangeList changes;
+  const StoredValue value{std::u16string(name), type,
+                          std::vector<uint8_t>(data, data + dataSize)};
+  result = session.store().SetValue(open.path, value, &changes);
+  session.Dispatch(changes);
+  return result;
+}
+
+LONG RegDeleteValueW(HKEY key, const WCHAR* valueName) {
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  OpenKey open;
+  DWORD result = OpenFor(session, key, KEY_SET_VALUE, &open);
+  if (result != ERROR_SUCCESS) return result;
+  ChangeList changes;
+  result = session.store().DeleteValue(open.path, NameOf(valueName), &changes);
+  session.Dispatch(changes);
+  return result;
+}
+
+LONG RegDeleteKeyW(HKEY key, const WCHAR* subKey) {
+  if (!subKey) return ERROR_INVALID_PARAMETER;
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  KeyPath path;
+  DWORD result = ReachableKey(session, key, subKey, &path);
+  if (result != ERROR_SUCCESS) return result;
+  if (path.IsRoot()) return ERROR_ACCESS_DENIED;
+  ChangeList changes;
+  result = session.store().DeleteKey(path, &changes);
+  session.Dispatch(changes);
+  return result;
+}
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength,
+                   DWORD* /*reserved*/, WCHAR* keyClass, DWORD* classLength,
+                   FILETIME* lastWriteTime) {
+  if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  OpenKey open;
+  DWORD result = OpenFor(session, key, KEY_ENUMERATE_SUB_KEYS, &open);
+  std::u16string subkey;
+  if (result == ERROR_SUCCESS) result = session.store().SubkeyAt(open.path, index, &subkey);
+  if (result != ERROR_SUCCESS) return result;
+  if (keyClass && classLength && *classLength > 0) keyClass[0] = u'\0';
+  if (classLength) *classLength = 0;
+  if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
+  return CopyName(subkey, name, nameLength);
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* valueName, DWORD* valueNameLength,
+                   DWORD* reserved, DWORD* type, BYTE* data, DWORD* dataSize) {
+  if (!valueName || !valueNameLength || reserved || (data && !dataSize)) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  OpenKey open;
+  DWORD result = OpenFor(session, key, KEY_QUERY_VALUE, &open);
+  StoredValue value;
+  if (result == ERROR_SUCCESS) result = session.store().ValueAt(open.path, index, &value);
+  if (result != ERROR_SUCCESS) return result;
+  result = CopyName(value.name, valueName, valueNameLength);
+  if (result != ERROR_SUCCESS) return result;
+  return CopyOut(value.type, value.data, type, data, dataSize);
+}
+
+LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD notifyFilter, HANDLE event,
+                             BOOL asynchronous) {
+  const DWORD changes = notifyFilter & ~REG_NOTIFY_THREAD_AGNOSTIC;
+  if (!asynchronous || !event || changes == 0 || (changes & ~kWatchableChanges) != 0) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  OpenKey open;
+  DWORD result = OpenFor(session, key, KEY_NOTIFY, &open);
+  if (result == ERROR_SUCCESS) result = session.store().KeyExists(open.path);
+  if (result == ERROR_FILE_NOT_FOUND) return ERROR_KEY_DELETED;
+  if (result != ERROR_SUCCESS) return result;
+  return session.Arm(key, open, watchSubtree != FALSE, changes, event);
+}

@@ -1,0 +1,368 @@
+#include "registry_store.h"
+
+#include <chrono>
+#include <random>
+
+#include "winplat/registry.h"
+#include "winplat/text.h"
+
+namespace winplat::registry {
+namespace {
+
+// Keys by folded path; the name keeps its created case. Values in creation order.
+// The change log is read by the other processes' watchers and pruned after a minute.
+constexpr char kSchema[] = R"sql(
+PRAGMA journal_mode=WAL;
+PRAGMA synchronous=NORMAL;
+CREATE TABLE IF NOT EXISTS keys(
+  path TEXT PRIMARY KEY,
+  parent TEXT NOT NULL,
+  name TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, path);
+CREATE TABLE IF NOT EXISTS key_values(
+  id INTEGER PRIMARY KEY,
+  key TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE(key, fold)
+);
+CREATE TABLE IF NOT EXISTS changes(
+  sequence INTEGER PRIMARY KEY AUTOINCREMENT,
+  origin INTEGER NOT NULL,
+  path TEXT NOT NULL,
+  bits INTEGER NOT NULL,
+  stamp INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS changes_by_stamp ON changes(stamp);
+CREATE TABLE IF NOT EXISTS denied(path TEXT PRIMARY KEY) WITHOUT ROWID;
+)sql";
+
+constexpr int64_t kChangeLogKeepMs = 60 * 1000;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int64_t NewOrigin() {
+  std::random_device device;
+  return static_cast<int64_t>((static_cast<uint64_t>(device()) << 31) ^ device());
+}
+
+}  // namespace
+
+std::unique_ptr<Store> Store::Open(const std::filesystem::path& file,
+                                   std::u16string_view ownHive, DWORD* error) {
+  auto db = Database::Open(file);
+  if (!db || !db->Execute(kSchema)) {
+    *error = ERROR_CANTOPEN;
+    return nullptr;
+  }
+  auto store = std::make_unique<Store>(std::move(db));
+  const KeyPath machine(u"HKLM");
+  KeyPath hive(u"HKU");
+  bool created = false;
+  ChangeList changes;
+  DWORD result = hive.Append(ownHive, &hive);
+  if (result == ERROR_SUCCESS) result = store->CreateKey(machine, &created, &changes);
+  if (result == ERROR_SUCCESS) result = store->CreateKey(hive, &created, &changes);
+  if (result != ERROR_SUCCESS) {
+    *error = result;
+    return nullptr;
+  }
+  return store;
+}
+
+Store::Store(std::unique_ptr<Database> db) : db_(std::move(db)), origin_(NewOrigin()) {}
+
+void Store::Abandon() { db_->Abandon(); }
+
+bool Store::Exists(const std::string& folded, bool* failed) {
+  auto select = db_->Prepare("SELECT 1 FROM keys WHERE path = ?");
+  if (!select) {
+    *failed = true;
+    return false;
+  }
+  const int step = select->Bind(1, folded).Step();
+  *failed = step != SQLITE_ROW && step != SQLITE_DONE;
+  return step == SQLITE_ROW;
+}
+
+DWORD Store::KeyExists(const KeyPath& key) {
+  Transaction transaction(*db_, Transaction::Kind::kRead);
+  bool failed = !transaction.ok();
+  const bool exists = !failed && Exists(key.Folded(), &failed);
+  if (failed) return ERROR_CANTREAD;
+  return exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+bool Store::Record(const Change& change, ChangeList* changes) {
+  auto insert = db_->Prepare(
+      "INSERT INTO changes(origin, path, bits, stamp) VALUES(?, ?, ?, ?)");
+  if (!insert || insert->Bind(1, origin_)
+                         .Bind(2, change.path)
+                         .Bind(3, static_cast<int64_t>(change.bits))
+                         .Bind(4, NowMs())
+                         .Step() != SQLITE_DONE) {
+    return false;
+  }
+  changes->push_back(change);
+  return true;
+}
+
+DWORD Store::Finish(Transaction& transaction, bool wrote, ChangeList* local,
+                    ChangeList* changes) {
+  if (!wrote) return ERROR_CANTWRITE;
+  auto prune = db_->Prepare("DELETE FROM changes WHERE stamp < ?");
+  if (!prune || prune->Bind(1, NowMs() - kChangeLogKeepMs).Step() != SQLITE_DONE) {
+    return ERROR_CANTWRITE;
+  }
+  if (!transaction.Commit()) return ERROR_CANTWRITE;
+  changes->insert(changes->end(), local->begin(), local->end());
+  return ERROR_SUCCESS;
+}
+
+DWORD Store::EnsureKey(const KeyPath& key, bool* created, ChangeList* changes) {
+  *created = false;
+  bool failed = false;
+  const std::string folded = key.Folded();
+  if (Exists(folded, &failed)) return ERROR_SUCCESS;
+  if (failed) return ERROR_CANTWRITE;
+  std::string parent;
+  if (!key.IsRoot()) {
+    const KeyPath above = key.Parent();
+    bool aboveCreated = false;
+    const DWORD result = EnsureKey(above, &aboveCreated, changes);
+    if (result != ERROR_SUCCESS) return result;
+    parent = above.Folded();
+  }
+  auto insert = db_->Prepare("INSERT INTO keys(path, parent, name) VALUES(?, ?, ?)");
+  if (!insert ||
+      insert->Bind(1, folded).Bind(2, parent).Bind(3, WideToUtf8(key.Leaf())).Step() !=
+          SQLITE_DONE) {
+    return ERROR_CANTWRITE;
+  }
+  *created = true;
+  if (!key.IsRoot() && !Record({parent, REG_NOTIFY_CHANGE_NAME}, changes)) {
+    return ERROR_CANTWRITE;
+  }
+  return ERROR_SUCCESS;
+}
+
+DWORD Store::CreateKey(const KeyPath& key, bool* created, ChangeList* changes) {
+  Transaction transaction(*db_, Transaction::Kind::kWrite);
+  if (!transaction.ok()) return ERROR_CANTWRITE;
+  ChangeList local;
+  const DWORD result = EnsureKey(key, created, &local);
+  if (result != ERROR_SUCCESS) return result;
+  if (!*created) return ERROR_SUCCESS;
+  return Finish(transaction, true, &local, changes);
+}
+
+DWORD Store::DeleteKey(const KeyPath& key, ChangeList* changes) {
+  Transaction transaction(*db_, Transaction::Kind::kWrite);
+  if (!transaction.ok()) return ERROR_CANTWRITE;
+  const std::string folded = key.Folded();
+  bool failed = false;
+  if (!Exists(folded, &failed)) return failed ? ERROR_CANTWRITE : ERROR_FILE_NOT_FOUND;
+  auto child = db_->Prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+  if (!child) return ERROR_CANTWRITE;
+  const int step = child->Bind(1, folded).Step();
+  if (step == SQLITE_ROW) return ERROR_ACCESS_DENIED;
+  if (step != SQLITE_DONE) return ERROR_CANTWRITE;
+  auto dropValues = db_->Prepare("DELETE FROM key_values WHERE key = ?");
+  auto dropKey = db_->Prepare("DELETE FROM keys WHERE path = ?");
+  ChangeList local;
+  const bool wrote = dropValues && dropValues->Bind(1, folded).Step() == SQLITE_DONE &&
+                     dropKey && dropKey->Bind(1, folded).Step() == SQLITE_DONE &&
+                     Record({key.Parent().Folded(), REG_NOTIFY_CHANGE_NAME}, &local) &&
+                     Record({folded, kKeyDeleted}, &local);
+  return Finish(transaction, wrote, &local, changes);
+}
+
+DWORD Store::FindValue(const std::string& key, std::u16string_view name,
+                       std::optional<StoredValue>* value) {
+  auto select =
+      db_->Prepare("SELECT name, type, data FROM key_values WHERE key = ? AND fold = ?");
+  if (!select) return ERROR_CANTREAD;
+  const int step = select->Bind(1, key).Bind(2, FoldName(name)).Step();
+  if (step == SQLITE_DONE) {
+    value->reset();
+    return ERROR_SUCCESS;
+  }
+  if (step != SQLITE_ROW) return ERROR_CANTREAD;
+  *value = StoredValue{Utf8ToWide(select->Text(0)), static_cast<DWORD>(select->Integer(1)),
+                       select->Blob(2)};
+  return ERROR_SUCCESS;
+}
+
+bool Store::WriteValue(const std::string& key, const StoredValue& value) {
+  // An existing value keeps its row (its place in the enumeration) and its name.
+  auto upsert = db_->Prepare(
+      "INSERT INTO key_values(key, fold, name, type, data) VALUES(?, ?, ?, ?, ?) "
+      "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+  return upsert && upsert->Bind(1, key)
+                           .Bind(2, FoldName(value.name))
+                           .Bind(3, WideToUtf8(value.name))
+                           .Bind(4, static_cast<int64_t>(value.type))
+                           .BindBlob(5, value.data)
+                           .Step() == SQLITE_DONE;
+}
+
+bool Store::RemoveValue(const std::string& key, std::u16string_view name) {
+  auto remove = db_->Prepare("DELETE FROM key_values WHERE key = ? AND fold = ?");
+  return remove && remove->Bind(1, key).Bind(2, FoldName(name)).Step() == SQLITE_DONE;
+}
+
+DWORD Store::GetValue(const KeyPath& key, std::u16string_view name, StoredValue* value) {
+  Transaction transaction(*db_, Transaction::Kind::kRead);
+  if (!transaction.ok()) return ERROR_CANTREAD;
+  const std::string folded = key.Folded();
+  bool failed = false;
+  if (!Exists(folded, &failed)) return failed ? ERROR_CANTREAD : ERROR_KEY_DELETED;
+  std::optional<StoredValue> found;
+  const DWORD result = FindValue(folded, name, &found);
+  if (result != ERROR_SUCCESS) return result;
+  if (!found) return ERROR_FILE_NOT_FOUND;
+  *value = std::move(*found);
+  return ERROR_SUCCESS;
+}
+
+DWORD Store::SetValue(const KeyPath& key, const StoredValue& value, ChangeList* changes) {
+  Transaction transaction(*db_, Transaction::Kind::kWrite);
+  if (!transaction.ok()) return ERROR_CANTWRITE;
+  const std::string folded = key.Folded();
+  bool failed = false;
+  if (!Exists(folded, &failed)) return failed ? ERROR_CANTWRITE : ERROR_KEY_DELETED;
+  ChangeList local;
+  const bool wrote =
+      WriteValue(folded, value) && Record({folded, REG_NOTIFY_CHANGE_LAST_SET}, &local);
+  return Finish(transaction, wrote, &local, changes);
+}
+
+DWORD Store::DeleteValue(const KeyPath& key, std::u16string_view name,
+                         ChangeList* changes) {
+  Transaction transaction(*db_, Transaction::Kind::kWrite);
+  if (!transaction.ok()) return ERROR_CANTWRITE;
+  const std::string folded = key.Folded();
+  bool failed = false;
+  if (!Exists(folded, &failed)) return failed ? ERROR_CANTWRITE : ERROR_KEY_DELETED;
+  std::optional<StoredValue> found;
+  const DWORD result = FindValue(folded, name, &found);
+  if (result != ERROR_SUCCESS) return result;
+  if (!found) return ERROR_FILE_NOT_FOUND;
+  ChangeList local;
+  const bool wrote =
+      RemoveValue(folded, name) && Record({folded, REG_NOTIFY_CHANGE_LAST_SET}, &local);
+  return Finish(transaction, wrote, &local, changes);
+}
+
+DWORD Store::SubkeyAt(const KeyPath& key, DWORD index, std::u16string* name) {
+  Transaction transaction(*db_, Transaction::Kind::kRead);
+  if (!transaction.ok()) return ERROR_CANTREAD;
+  const std::string folded = key.Folded();
+  bool failed = false;
+  if (!Exists(folded, &failed)) return failed ? ERROR_CANTREAD : ERROR_KEY_DELETED;
+  auto select =
+      db_->Prepare("SELECT name FROM keys WHERE parent = ? ORDER BY path LIMIT 1 OFFSET ?");
+  if (!select) return ERROR_CANTREAD;
+  const int step = select->Bind(1, folded).Bind(2, static_cast<int64_t>(index)).Step();
+  if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (step != SQLITE_ROW) return ERROR_CANTREAD;
+  *name = Utf8ToWide(select->Text(0));
+  return ERROR_SUCCESS;
+}
+
+DWORD Store::ValueAt(const KeyPath& key, DWORD index, StoredValue* value) {
+  Transaction transaction(*db_, Transaction::Kind::kRead);
+  if (!transaction.ok()) return ERROR_CANTREAD;
+  const std::string folded = key.Folded();
+  bool failed = false;
+  if (!Exists(folded, &failed)) return failed ? ERROR_CANTREAD : ERROR_KEY_DELETED;
+  auto select = db_->Prepare(
+      "SELECT name, type, data FROM key_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+  if (!select) return ERROR_CANTREAD;
+  const int step = select->Bind(1, folded).Bind(2, static_cast<int64_t>(index)).Step();
+  if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (step != SQLITE_ROW) return ERROR_CANTREAD;
+  *value = StoredValue{Utf8ToWide(select->Text(0)), static_cast<DWORD>(select->Integer(1)),
+                       select->Blob(2)};
+  return ERROR_SUCCESS;
+}
+
+DWORD Store::EditValue(const KeyPath& key, std::u16string_view name, const Edit& edit,
+                       ChangeList* changes) {
+  Transaction transaction(*db_, Transaction::Kind::kWrite);
+  if (!transaction.ok()) return ERROR_CANTWRITE;
+  ChangeList local;
+  bool created = false;
+  DWORD result = EnsureKey(key, &created, &local);
+  if (result != ERROR_SUCCESS) return result;
+  const std::string folded = key.Folded();
+  std::optional<StoredValue> value;
+  result = FindValue(folded, name, &value);
+  if (result != ERROR_SUCCESS) return result;
+  const bool existed = value.has_value();
+  result = edit(value);
+  if (result != ERROR_SUCCESS) return result;
+  bool wrote = true;
+  if (value) {
+    value->name = std::u16string(name);
+    wrote = WriteValue(folded, *value);
+  } else if (existed) {
+    wrote = RemoveValue(folded, name);
+  }
+  if (value || existed) {
+    wrote = wrote && Record({folded, REG_NOTIFY_CHANGE_LAST_SET}, &local);
+  }
+  if (local.empty()) return ERROR_SUCCESS;
+  return Finish(transaction, wrote, &local, changes);
+}
+
+DWORD Store::IsDenied(const KeyPath& key, bool* denied) {
+  auto select = db_->Prepare("SELECT 1 FROM denied WHERE path = ?");
+  if (!select) return ERROR_CANTREAD;
+  const int step = select->Bind(1, key.Folded()).Step();
+  if (step != SQLITE_ROW && step != SQLITE_DONE) return ERROR_CANTREAD;
+  *denied = step == SQLITE_ROW;
+  return ERROR_SUCCESS;
+}
+
+DWORD Store::SetDenied(const KeyPath& key, bool denied) {
+  auto change = db_->Prepare(denied ? "INSERT OR IGNORE INTO denied(path) VALUES(?)"
+                                     : "DELETE FROM denied WHERE path = ?");
+  if (!change || change->Bind(1, key.Folded()).Step() != SQLITE_DONE) {
+    return ERROR_CANTWRITE;
+  }
+  return ERROR_SUCCESS;
+}
+
+DWORD Store::LatestChange(int64_t* sequence) {
+  auto select = db_->Prepare("SELECT COALESCE(MAX(sequence), 0) FROM changes");
+  if (!select || select->Step() != SQLITE_ROW) return ERROR_CANTREAD;
+  *sequence = select->Integer(0);
+  return ERROR_SUCCESS;
+}
+
+DWORD Store::ChangesOfOthersSince(int64_t sequence, std::vector<LoggedChange>* changes,
+                                  int64_t* latest) {
+  auto select = db_->Prepare(
+      "SELECT sequence, origin, path, bits FROM changes WHERE sequence > ? "
+      "ORDER BY sequence");
+  if (!select) return ERROR_CANTREAD;
+  select->Bind(1, sequence);
+  *latest = sequence;
+  int step;
+  while ((step = select->Step()) == SQLITE_ROW) {
+    *latest = select->Integer(0);
+    if (select->Integer(1) == origin_) continue;
+    changes->push_back(
+        {*latest, Change{select->Text(2), static_cast<DWORD>(select->Integer(3))}});
+  }
+  return step == SQLITE_DONE ? ERROR_SUCCESS : ERROR_CANTREAD;
+}
+
+}  // namespace winplat::registry

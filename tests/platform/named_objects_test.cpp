@@ -1,0 +1,157 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "machine_root.h"
+#include "winplat/winplat.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vntest::ChildChannel;
+using vntest::ChildProcess;
+
+constexpr auto kReportTimeout = 5s;
+
+class NamedObjects : public vntest::MachineRootTest {};
+
+// A child that takes the named mutex, reports "held" and ends on "die" without
+// releasing it.
+int HoldMutexUntilTold(ChildChannel& channel) {
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, u"LockGKRXConfig");
+  if (!mutex || GetLastError() != ERROR_SUCCESS) return 1;
+  channel.Report("held");
+  return channel.WaitForCommand() == "die" ? 0 : 2;
+}
+
+TEST_F(NamedObjects, MutexHeldByAChildTimesOutThenIsAbandonedByItsDeath) {
+  ChildProcess child(HoldMutexUntilTold);
+  ASSERT_EQ(child.NextReport(kReportTimeout), "held");
+
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"LockGKRXConfig");
+  ASSERT_NE(mutex, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitForSingleObject(mutex, 50), WAIT_TIMEOUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
+
+  child.Send("die");
+  EXPECT_EQ(child.Join(), 0);
+  EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // abandoned only once
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
+}
+
+TEST_F(NamedObjects, KilledOwnerReleasesAWaitInProgress) {
+  ChildProcess child(HoldMutexUntilTold);
+  ASSERT_EQ(child.NextReport(kReportTimeout), "held");
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"LockGKRXConfig");
+  ASSERT_NE(mutex, nullptr);
+  std::thread killer([&] {
+    std::this_thread::sleep_for(50ms);
+    child.Kill();
+  });
+  EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+  killer.join();
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+}
+
+// A child that opens the named event, reports "waiting", waits up to timeoutMs and
+// reports how the wait ended.
+ChildProcess::Body WaitOnEvent(DWORD timeoutMs) {
+  return [timeoutMs](ChildChannel& channel) {
+    HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"NewGKRXConfig");
+    if (!event) return 1;
+    channel.Report("waiting");
+    const DWORD result = WaitForSingleObject(event, timeoutMs);
+    channel.Report(result == WAIT_OBJECT_0  ? "woke"
+                   : result == WAIT_TIMEOUT ? "timeout"
+                                            : "failed");
+    return 0;
+  };
+}
+
+TEST_F(NamedObjects, PulseWakesTheWaitingChildButNotALaterOne) {
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, u"NewGKRXConfig");
+  ASSERT_NE(event, nullptr);
+  ChildProcess early(WaitOnEvent(5000));
+  ASSERT_EQ(early.NextReport(kReportTimeout), "waiting");
+  std::this_thread::sleep_for(200ms);  // let it enter the wait
+  ASSERT_TRUE(PulseEvent(event));
+  EXPECT_EQ(early.NextReport(kReportTimeout), "woke");
+
+  ChildProcess late(WaitOnEvent(200));
+  ASSERT_EQ(late.NextReport(kReportTimeout), "waiting");
+  EXPECT_EQ(late.NextReport(kReportTimeout), "timeout");
+  EXPECT_EQ(early.Join(), 0);
+  EXPECT_EQ(late.Join(), 0);
+  CloseHandle(event);
+}
+
+TEST_F(NamedObjects, CreateOpensOpenNeverCreatesAndNamesLiveWithTheirHandles) {
+  EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"vnSetMgr_Running"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"vnSetMgr_Running"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  ChildProcess creator([](ChildChannel& channel) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"vnSetMgr_Running");
+    channel.Report(mutex && GetLastError() == ERROR_SUCCESS ? "created" : "failed");
+    return channel.WaitForCommand() == "close" && CloseHandle(mutex) ? 0 : 1;
+  });
+  ASSERT_EQ(creator.NextReport(kReportTimeout), "created");
+
+  HANDLE opened = CreateMutexW(nullptr, TRUE, u"vnSetMgr_Running");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(WaitForSingleObject(opened, 0), WAIT_OBJECT_0);  // initialOwner was ignored
+  EXPECT_TRUE(ReleaseMutex(opened));
+  EXPECT_FALSE(ReleaseMutex(opened));
+  EXPECT_EQ(CreateEventW(nullptr, TRUE, FALSE, u"vnSetMgr_Running"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);  // the name belongs to a mutex
+
+  // The creator's handle goes; the parent's keeps the name alive.
+  creator.Send("close");
+  EXPECT_EQ(creator.Join(), 0);
+  HANDLE again = OpenMutexW(SYNCHRONIZE, FALSE, u"vnSetMgr_Running");
+  EXPECT_NE(again, nullptr);
+  CloseHandle(again);
+  CloseHandle(opened);
+  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"vnSetMgr_Running"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+  // A process that ends without closing holds the name no longer.
+  ChildProcess dies([](ChildChannel& channel) {
+    channel.Report(CreateEventW(nullptr, TRUE, FALSE, u"Orphan") ? "created" : "failed");
+    return 0;
+  });
+  ASSERT_EQ(dies.NextReport(kReportTimeout), "created");
+  dies.Join();
+  EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"Orphan"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(NamedObjects, NamesOfTwoMachineRootsNeverMeet) {
+  HANDLE first = CreateEventW(nullptr, TRUE, TRUE, u"Shared");
+  ASSERT_NE(first, nullptr);
+  {
+    vntest::ScopedMachineRoot other;
+    EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"Shared"), nullptr);
+    HANDLE second = CreateEventW(nullptr, TRUE, FALSE, u"Shared");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);
+    CloseHandle(second);
+  }
+  EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+  HANDLE reopened = OpenEventW(SYNCHRONIZE, FALSE, u"Shared");
+  EXPECT_NE(reopened, nullptr);
+  CloseHandle(reopened);
+  CloseHandle(first);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "machine_root.h"
+#include "winplat/winplat.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Closes a handle at the end of a scope.
+struct Handle {
+  explicit Handle(HANDLE value) : value(value) {}
+  ~Handle() {
+    if (value) CloseHandle(value);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE value;
+};
+
+// Waits until count threads are blocked in a wait, by polling a counter they raise just
+// before waiting and giving them a moment to enter it.
+void SettleWaiters(const std::atomic<int>& entered, int count) {
+  while (entered.load() < count) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(50ms);
+}
+
+TEST(Events, ManualAndAutoResetSemantics) {
+  Handle manual(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  Handle automatic(CreateEventW(nullptr, FALSE, TRUE, nullptr));
+  ASSERT_NE(manual.value, nullptr);
+  ASSERT_NE(automatic.value, nullptr);
+
+  EXPECT_EQ(WaitForSingleObject(manual.value, 0), WAIT_TIMEOUT);
+  ASSERT_TRUE(SetEvent(manual.value));
+  EXPECT_EQ(WaitForSingleObject(manual.value, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manual.value, 0), WAIT_OBJECT_0);  // stays set
+  ASSERT_TRUE(ResetEvent(manual.value));
+  EXPECT_EQ(WaitForSingleObject(manual.value, 0), WAIT_TIMEOUT);
+
+  EXPECT_EQ(WaitForSingleObject(automatic.value, 0), WAIT_OBJECT_0);  // initially set
+  EXPECT_EQ(WaitForSingleObject(automatic.value, 0), WAIT_TIMEOUT);   // consumed
+
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(WaitForSingleObject(automatic.value, 30), WAIT_TIMEOUT);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);
+}
+
+TEST(Events, SetWakesOneAutoWaiterOrEveryManualWaiter) {
+  for (const BOOL manualReset : {FALSE, TRUE}) {
+    Handle event(CreateEventW(nullptr, manualReset, FALSE, nullptr));
+    std::atomic<int> entered{0};
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i) {
+      waiters.emplace_back([&] {
+        ++entered;
+        if (WaitForSingleObject(event.value, 2000) == WAIT_OBJECT_0) ++woken;
+      });
+    }
+    SettleWaiters(entered, 3);
+    SetEvent(event.value);
+    if (!manualReset) {
+      std::this_thread::sleep_for(50ms);
+      EXPECT_EQ(woken.load(), 1);
+      EXPECT_EQ(WaitForSingleObject(event.value, 0), WAIT_TIMEOUT);  // the waiter consumed it
+      SetEvent(event.value);
+      SetEvent(event.value);
+    }
+    for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_EQ(woken.load(), 3) << "manual " << manualReset;
+  }
+}
+
+TEST(Events, PulseWakesOnlyThePresentWaitersAndLeavesTheEventReset) {
+  for (const BOOL manualReset : {TRUE, FALSE}) {
+    Handle event(CreateEventW(nullptr, manualReset, FALSE, nullptr));
+    std::atomic<int> entered{0};
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 2; ++i) {
+      waiters.emplace_back([&] {
+        ++entered;
+        if (WaitForSingleObject(event.value, 500) == WAIT_OBJECT_0) ++woken;
+      });
+    }
+    SettleWaiters(entered, 2);
+    ASSERT_TRUE(PulseEvent(event.value));
+    EXPECT_EQ(WaitForSingleObject(event.value, 0), WAIT_TIMEOUT);  // a later waiter stays
+    for (std::thread& waiter : waiters) waiter.join();
+    EXPECT_EQ(woken.load(), manualReset ? 2 : 1);
+  }
+  Handle unwatched(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  PulseEvent(unwatched.value);
+  EXPECT_EQ(WaitForSingleObject(unwatched.value, 0), WAIT_TIMEOUT);
+}
+
+TEST(Waits, WaitAnyTakesTheLowestSignalledIndexOnly) {
+  Handle first(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  Handle second(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  Handle third(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  const HANDLE set[] = {first.value, second.value, third.value};
+  SetEvent(third.value);
+  SetEvent(second.value);
+  EXPECT_EQ(WaitForMultipleObjects(3, set, FALSE, 0), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForSingleObject(third.value, 0), WAIT_OBJECT_0);  // left untouched
+  EXPECT_EQ(WaitForMultipleObjects(3, set, FALSE, 0), WAIT_TIMEOUT);
+
+  std::thread setter([&] {
+    std::this_thread::sleep_for(30ms);
+    SetEvent(third.value);
+  });
+  EXPECT_EQ(WaitForMultipleObjects(3, set, FALSE, 2000), WAIT_OBJECT_0 + 2);
+  setter.join();
+}
+
+TEST(Waits, WaitAllTakesEverythingAtOnce) {
+  Handle event(CreateEventW(nullptr, FALSE, TRUE, nullptr));
+  Handle mutex(CreateMutexW(nullptr, FALSE, nullptr));
+  const HANDLE set[] = {event.value, mutex.value};
+  std::thread holder([&] {
+    WaitForSingleObject(mutex.value, INFINITE);
+    std::this_thread::sleep_for(50ms);
+    ReleaseMutex(mutex.value);
+  });
+  std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(event.value, 0), WAIT_OBJECT_0);  // not consumed by the failed try
+  SetEvent(event.value);
+  EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, 2000), WAIT_OBJECT_0);
+  holder.join();
+  EXPECT_EQ(WaitForSingleObject(event.value, 0), WAIT_TIMEOUT);  // consumed with the mutex
+  EXPECT_TRUE(ReleaseMutex(mutex.value));
+
+  const HANDLE twice[] = {event.value, event.value};
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(Waits, BadArgumentsFail) {
+  Handle event(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+  const HANDLE bogus = reinterpret_cast<HANDLE>(0x7FF0);
+  EXPECT_EQ(WaitForSingleObject(bogus, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(WaitForMultipleObjects(0, &event.value, FALSE, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  std::vector<HANDLE> tooMany(MAXIMUM_WAIT_OBJECTS + 1, event.value);
+  EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(tooMany.size()), tooMany.data(), FALSE, 0),
+            WAIT_FAILED);
+  EXPECT_FALSE(SetEvent(bogus));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+  Handle mutex(CreateMutexW(nullptr, FALSE, nullptr));
+  EXPECT_FALSE(SetEvent(mutex.value));  // not an event
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Mutexes, RecursiveOwnershipAndAbandonmentByAThread) {
+  Handle mutex(CreateMutexW(nullptr, TRUE, nullptr));
+  EXPECT_EQ(WaitForSingleObject(mutex.value, 0), WAIT_OBJECT_0);  // re-entrant
+  std::thread other([&] {
+    EXPECT_EQ(WaitForSingleObject(mutex.value, 20), WAIT_TIMEOUT);
+    EXPECT_FALSE(ReleaseMutex(mutex.value));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+  });
+  other.join();
+  EXPECT_TRUE(ReleaseMutex(mutex.value));
+  EXPECT_TRUE(ReleaseMutex(mutex.value));
+  EXPECT_FALSE(ReleaseMutex(mutex.value));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+
+  // A thread that ends while owning it abandons it to the next waiter, once.
+  std::thread owner([&] { EXPECT_EQ(WaitForSingleObject(mutex.value, 0), WAIT_OBJECT_0); });
+  owner.join();
+  EXPECT_EQ(WaitForSingleObject(mutex.value, 2000), WAIT_ABANDONED);
+  EXPECT_TRUE(ReleaseMutex(mutex.value));
+  EXPECT_EQ(WaitForSingleObject(mutex.value, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(mutex.value));
+}
+
+DWORD Answer(void* parameter) {
+  Sleep(20);
+  return *static_cast<DWORD*>(parameter);
+}
+
+TEST(Threads, HandlesAreSignalledWhenTheThreadEnds) {
+  DWORD value = 7;
+  DWORD id = 0;
+  Handle thread(CreateThread(nullptr, 0, Answer, &value, 0, &id));
+  ASSERT_NE(thread.value, nullptr);
+  EXPECT_NE(id, 0u);
+  EXPECT_NE(id, GetCurrentThreadId());
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeThread(thread.value, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_EQ(WaitForSingleObject(thread.value, 2000), WAIT_OBJECT_0);
+  ASSERT_TRUE(GetExitCodeThread(thread.value, &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(CreateThread(nullptr, 0, Answer, &value, CREATE_SUSPENDED, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(CriticalSections, AreReentrantAndExclusive) {
+  CRITICAL_SECTION section;
+  InitializeCriticalSection(&section);
+  EnterCriticalSection(&section);
+  EXPECT_TRUE(TryEnterCriticalSection(&section));
+  std::thread other([&] { EXPECT_FALSE(TryEnterCriticalSection(&section)); });
+  other.join();
+  LeaveCriticalSection(&section);
+  LeaveCriticalSection(&section);
+  std::thread after([&] {
+    EXPECT_TRUE(TryEnterCriticalSection(&section));
+    LeaveCriticalSection(&section);
+  });
+  after.join();
+  DeleteCriticalSection(&section);
+
+  volatile LONG count = 0;
+  EXPECT_EQ(InterlockedIncrement(&count), 1);
+  EXPECT_EQ(InterlockedDecrement(&count), 0);
+  EXPECT_EQ(InterlockedExchange(&count, 5), 0);
+  EXPECT_EQ(InterlockedCompareExchange(&count, 9, 4), 5);
+  EXPECT_EQ(InterlockedCompareExchange(&count, 9, 5), 5);
+  EXPECT_EQ(count, 9);
+}
+
+using MixedWaits = vntest::MachineRootTest;
+
+TEST_F(MixedWaits, OneWaitCoversNamedAndUnnamedObjects) {
+  Handle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  Handle named(CreateEventW(nullptr, FALSE, FALSE, u"MixedWaitEvent"));
+  const HANDLE set[] = {stop.value, named.value};
+  std::thread setter([&] {
+    std::this_thread::sleep_for(30ms);
+    SetEvent(named.value);
+    std::this_thread::sleep_for(30ms);
+    SetEvent(stop.value);
+  });
+  EXPECT_EQ(WaitForMultipleObjects(2, set, FALSE, 2000), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(2, set, FALSE, 2000), WAIT_OBJECT_0);
+  setter.join();
+  EXPECT_EQ(WaitForSingleObject(named.value, 0), WAIT_TIMEOUT);  // consumed once
+  EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, 0), WAIT_FAILED);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+}  // namespace
