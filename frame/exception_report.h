@@ -1,0 +1,15 @@
+// Reporting a caught exception through the framework's error record: the record is
+// filled with the kind, name and message of the exception and the place of the guarded
+// operation, then traced by its name and full text (TraceExceptionInfo). The record is
+// the caller's, built empty for the guarded operation. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "vnLib/ExceptionInfo.h"
+
+// Fills `record` for an allocation failure caught in the operation guarded at `file`
+// (the source unit's path) and `line`, and traces it.
+void ReportException(vnLib::CExceptionInfo& record, const std::bad_alloc& error,
+                     const char16_t* file, uint32_t line);
