@@ -1,10 +1,11 @@
+#include "rules/io/rule_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "machine_root.h"
-#include "rules/io/rule_line.h"
 #include "rules_io_support.h"
 
 namespace rules {
@@ -39,24 +40,30 @@ TEST(RuleLineTest, CutsTagAndValueByPosition) {
     SeenLine expected;
   };
   const std::vector<Case> cases = {
-      {"<URL>http://a.example/</URL>", {"<URL>http://a.example/</URL>", "<URL>", "http://a.example/"}},
+      {"<URL>http://a.example/</URL>",
+       {"<URL>http://a.example/</URL>", "<URL>", "http://a.example/"}},
       {"  <Upgrade>", {"  <Upgrade>", "<Upgrade>", ""}},
       {"<Domain>no closing tag", {"<Domain>no closing tag", "<Domain>", ""}},
-      {"<Trusted.Domain D=\"b.example\">", {"<Trusted.Domain D=\"b.example\">", "<Trusted.Domain D=\"b.example\">", ""}},
+      {"<Trusted.Domain D=\"b.example\">",
+       {"<Trusted.Domain D=\"b.example\">", "<Trusted.Domain D=\"b.example\">", ""}},
       {"plain text", {"plain text", "", ""}},
       {"<unclosed", {"<unclosed", "", ""}},
       {"<k></k>", {"<k></k>", "<k>", ""}},
   };
-  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.line), std::vector<SeenLine>{c.expected}) << c.line;
+  for (const Case& c : cases)
+    EXPECT_EQ(LinesOf(c.line), std::vector<SeenLine>{c.expected}) << c.line;
 }
 
 TEST(RuleLineTest, ReadsEveryLineWhateverTheLineEnds) {
   // A CR before the LF stays in the line, one after it is skipped (so a blank CR LF line
   // is empty); blank lines do not end the text, and a last line without LF is read.
   EXPECT_EQ(LinesOf("<a>1</a>\r\n\r\n<b>2</b>\r\n"),
-            (std::vector<SeenLine>{{"<a>1</a>\r", "<a>", "1"}, {"", "", ""}, {"<b>2</b>\r", "<b>", "2"}}));
+            (std::vector<SeenLine>{
+                {"<a>1</a>\r", "<a>", "1"}, {"", "", ""}, {"<b>2</b>\r", "<b>", "2"}}));
   EXPECT_EQ(LinesOf("<a>1</a>\n\n<b>2</b>\n\r<c>3</c>"),
-            (std::vector<SeenLine>{{"<a>1</a>", "<a>", "1"}, {"", "", ""}, {"<b>2</b>", "<b>", "2"},
+            (std::vector<SeenLine>{{"<a>1</a>", "<a>", "1"},
+                                   {"", "", ""},
+                                   {"<b>2</b>", "<b>", "2"},
                                    {"<c>3</c>", "<c>", "3"}}));
   EXPECT_EQ(LinesOf(std::string_view("<a>1</a>\n\0<b>2</b>\n", 19)),
             (std::vector<SeenLine>{{"<a>1</a>", "<a>", "1"}}));
@@ -70,7 +77,8 @@ TEST_F(RuleLineTraceTest, OverlongLinesAreRefusedWithAWarningNeverCut) {
   const std::string longValue(RuleLineReader::kMaxValueLength + 1, 'x');
   const std::string longTag = "<" + std::string(RuleLineReader::kMaxTagLength - 2, 't') + ">";
   const std::string text = "<Domain>bank.example" + longValue + "</Domain>\n" + longTag + "v<\n" +
-                           "<Domain>" + std::string(RuleLineReader::kMaxValueLength, 'y') + "</Domain>\n";
+                           "<Domain>" + std::string(RuleLineReader::kMaxValueLength, 'y') +
+                           "</Domain>\n";
   const std::vector<SeenLine> lines = LinesOf(text);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].tag, longTag);

@@ -1,0 +1,42 @@
+#include "rules/io/memory_file.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace rules {
+
+bool MemoryFile::WriteBytes(const void* data, size_t count) {
+  if (readMode_) return false;
+  if (count == 0) return true;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  try {
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
+bool MemoryFile::ReadBytes(size_t count, void* destination) {
+  if (!readMode_) return false;
+  if (count == 0) return true;
+  if (count > Remaining()) return false;
+  std::memcpy(destination, data_.data() + position_, count);
+  position_ += static_cast<uint32_t>(count);
+  return true;
+}
+
+bool MemoryFile::StartReading(std::vector<uint8_t> stream) {
+  if (stream.size() > UINT32_MAX) return false;
+  length_ = static_cast<uint32_t>(stream.size());
+  data_ = std::move(stream);
+  data_.push_back(0);
+  position_ = 0;
+  readMode_ = true;
+  return true;
+}
+
+}  // namespace rules

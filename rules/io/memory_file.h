@@ -1,0 +1,64 @@
+// MemoryFile, the byte buffer that the rule records are encoded into and decoded from: in
+// write mode it collects the encoding and saves it as a rules file (the stream's length,
+// then the stream compressed and enciphered); in read mode it holds a loaded stream and
+// hands it out from a read position that never passes its end. One thread at a time.
+
+#ifndef RULES_IO_MEMORY_FILE_H_
+#define RULES_IO_MEMORY_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rules {
+
+class MemoryFile {
+ public:
+  // The longest rules stream a rules file may declare (256 MiB).
+  static constexpr uint32_t kMaxStreamLength = 256u << 20;
+
+  MemoryFile() = default;
+  MemoryFile(MemoryFile&&) = default;
+  MemoryFile& operator=(MemoryFile&&) = default;
+
+  // Appends `count` bytes; false in read mode or when the buffer cannot grow.
+  bool WriteBytes(const void* data, size_t count);
+
+  // Copies the next `count` bytes to `destination`; false, copying nothing, outside read
+  // mode or when fewer bytes remain.
+  bool ReadBytes(size_t count, void* destination);
+
+  // Switches to read mode over `stream`, read from its start; false, nothing changed, for
+  // a stream longer than a 32-bit length can state.
+  bool StartReading(std::vector<uint8_t> stream);
+
+  // Writes the buffer as a rules file at `path` (UTF-8), replacing an existing file; a
+  // failed save leaves no file behind.
+  bool SaveFile(const std::string& path);
+
+  // Loads the rules file at `path` (UTF-8) and switches to read mode over its stream;
+  // false, with an error trace, for a file that is not a well-formed rules file.
+  bool LoadFile(const std::string& path);
+
+  // The encoding written so far.
+  const std::vector<uint8_t>& Buffer() const { return buffer_; }
+  bool ReadMode() const { return readMode_; }
+  // Read side: the stream's length and the offset of the next byte to read.
+  uint32_t Length() const { return length_; }
+  uint32_t Position() const { return position_; }
+  // Read side: the bytes left after the read position.
+  size_t Remaining() const { return length_ - position_; }
+
+ private:
+  std::vector<uint8_t> buffer_;
+  uint32_t position_ = 0;
+  bool readMode_ = false;
+  // The stream, with one spare byte beyond `length_` that no read reaches.
+  std::vector<uint8_t> data_;
+  uint32_t length_ = 0;
+};
+
+}  // namespace rules
+
+#endif  // RULES_IO_MEMORY_FILE_H_

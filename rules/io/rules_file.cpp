@@ -1,0 +1,162 @@
+// The rules file on disk: the 32-bit little-endian length of the rules stream, then the
+// stream compressed by zlib at its default level and enciphered with the rules cipher.
+
+#include <zlib.h>
+
+#include <new>
+
+#include "frame/trace.h"
+#include "rules/io/memory_file.h"
+#include "rules/io/scoped_file.h"
+#include "rules/rules_cipher.h"
+#include "rules/scoped_execution_timer.h"
+#include "winplat/lasterror.h"
+
+VN_TRACE_UNIT(0x3f6d81c2, 0x94ab, 0x4e57, 0xa3, 0x0c, 0x7e, 0x21, 0xd8, 0x95, 0x4b, 0x16);
+
+namespace rules {
+namespace {
+
+constexpr size_t kLengthFieldBytes = 4;
+// Deflate packs at most 1,032 bytes into one byte of its output.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+void PutLength(uint32_t length, uint8_t* bytes) {
+  for (size_t i = 0; i < kLengthFieldBytes; ++i) bytes[i] = static_cast<uint8_t>(length >> (8 * i));
+}
+
+uint32_t GetLength(const uint8_t* bytes) {
+  uint32_t length = 0;
+  for (size_t i = 0; i < kLengthFieldBytes; ++i) length |= uint32_t{bytes[i]} << (8 * i);
+  return length;
+}
+
+// The largest stream that `compressedSize` bytes can hold, within the format's bound.
+uint64_t LargestStreamFor(uint64_t compressedSize) {
+  const uint64_t inflatable = compressedSize * kMaxInflateRatio;
+  return inflatable < MemoryFile::kMaxStreamLength ? inflatable : MemoryFile::kMaxStreamLength;
+}
+
+// Makes a byte array of `size` bytes; false when memory is short.
+bool Allocate(std::vector<uint8_t>& bytes, size_t size) {
+  try {
+    bytes.assign(size, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Writes the length field and the enciphered stream; deletes what it wrote when that fails.
+bool WriteRulesFile(const std::string& path, uint32_t length, const uint8_t* data, size_t size) {
+  ScopedFile file = ScopedFile::CreateForWriting(path);
+  if (!file.IsOpen()) {
+    VN_TRACE_ERROR(10, "MemoryFile::SaveFile: cannot create", path, GetLastError());
+    return false;
+  }
+  uint8_t lengthField[kLengthFieldBytes];
+  PutLength(length, lengthField);
+  if (file.Write(lengthField, sizeof(lengthField)) && file.Write(data, size) && file.Close()) {
+    return true;
+  }
+  VN_TRACE_ERROR(11, "MemoryFile::SaveFile: cannot write", path, GetLastError());
+  file.Close();
+  DeleteFileAt(path);
+  return false;
+}
+
+}  // namespace
+
+bool MemoryFile::SaveFile(const std::string& path) {
+  if (buffer_.size() > kMaxStreamLength) {
+    VN_TRACE_ERROR(12, "MemoryFile::SaveFile: stream too long",
+                   static_cast<uint32_t>(buffer_.size() >> 20));
+    return false;
+  }
+  length_ = static_cast<uint32_t>(buffer_.size());
+  std::vector<uint8_t> compressed;
+  if (!Allocate(compressed, size_t{length_} + 1)) {
+    VN_TRACE_ERROR(13, "MemoryFile::SaveFile: out of memory", length_);
+    return false;
+  }
+  // The compressed stream must not be longer than the stream itself.
+  uLongf compressedSize = length_;
+  const int zlibResult =
+      compress2(compressed.data(), &compressedSize, buffer_.data(), length_, Z_DEFAULT_COMPRESSION);
+  if (zlibResult != Z_OK) {
+    VN_TRACE_ERROR(14, "MemoryFile::SaveFile: compression failed", zlibResult);
+    return false;
+  }
+  if (!Encrypt(compressed.data(), compressedSize)) {
+    VN_TRACE_ERROR(15, "MemoryFile::SaveFile: cannot encipher");
+    return false;
+  }
+  return WriteRulesFile(path, length_, compressed.data(), compressedSize);
+}
+
+bool MemoryFile::LoadFile(const std::string& path) {
+  CScopedExecutionTimer timer(u"MemoryFile::LoadFile");
+  data_.clear();
+  length_ = 0;
+  position_ = 0;
+  readMode_ = true;
+
+  ScopedFile file = ScopedFile::OpenForReading(path, false);
+  if (!file.IsOpen()) {
+    VN_TRACE_ERROR(16, "MemoryFile::LoadFile: cannot open", path, GetLastError());
+    return false;
+  }
+  uint8_t lengthField[kLengthFieldBytes];
+  size_t got = 0;
+  if (!file.Read(lengthField, sizeof(lengthField), got) || got != sizeof(lengthField)) {
+    VN_TRACE_ERROR(17, "MemoryFile::LoadFile: cannot read the length", path,
+                   static_cast<uint32_t>(got));
+    return false;
+  }
+  const uint32_t length = GetLength(lengthField);
+  uint64_t fileSize = 0;
+  if (!file.Size(fileSize) || fileSize < kLengthFieldBytes) {
+    VN_TRACE_ERROR(18, "MemoryFile::LoadFile: cannot take the size", path, GetLastError());
+    return false;
+  }
+  // A saved stream never compresses to more than its own length.
+  const uint64_t compressedSize = fileSize - kLengthFieldBytes;
+  if (compressedSize > kMaxStreamLength || length > LargestStreamFor(compressedSize)) {
+    VN_TRACE_ERROR(19, "MemoryFile::LoadFile: length beyond what the data can hold", path, length);
+    return false;
+  }
+  std::vector<uint8_t> compressed;
+  if (!Allocate(compressed, static_cast<size_t>(compressedSize) + 1) ||
+      !Allocate(data_, size_t{length} + 1)) {
+    VN_TRACE_ERROR(20, "MemoryFile::LoadFile: out of memory", path, length);
+    return false;
+  }
+  if (!file.Read(compressed.data(), compressedSize, got) || got != compressedSize) {
+    VN_TRACE_ERROR(21, "MemoryFile::LoadFile: cannot read the data", path,
+                   static_cast<uint32_t>(got));
+    return false;
+  }
+  file.Close();
+  if (!Decrypt(compressed.data(), compressedSize)) {
+    VN_TRACE_ERROR(22, "MemoryFile::LoadFile: cannot decipher", path);
+    return false;
+  }
+
+  CScopedExecutionTimer uncompressTimer(u"MemoryFile::LoadFile uncompress data");
+  uLongf decompressedSize = length;
+  const int zlibResult =
+      uncompress(data_.data(), &decompressedSize, compressed.data(), compressedSize);
+  if (zlibResult != Z_OK) {
+    VN_TRACE_ERROR(23, "MemoryFile::LoadFile: decompression failed", path, zlibResult);
+    return false;
+  }
+  if (decompressedSize != length) {
+    VN_TRACE_ERROR(24, "MemoryFile::LoadFile: stream shorter than its length", path,
+                   static_cast<uint32_t>(decompressedSize));
+    return false;
+  }
+  length_ = length;
+  return true;
+}
+
+}  // namespace rules
