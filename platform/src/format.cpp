@@ -120,7 +120,7 @@ bool ApplyFlag(char c, Spec* spec) {
   }
 }
 
-// Parses the spec after '%' at format[*pos]; returns false for an unknown conversion.
+// Parses the conversion after '%' at format[*pos]; returns false for an unknown conversion.
 template <typename Char>
 bool ParseSpec(std::basic_string_view<Char> format, size_t* pos, const std::vector<FormatArg>& args,
                size_t* nextArg, Spec* spec) {
