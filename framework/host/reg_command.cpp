@@ -6,13 +6,12 @@
 // joined by '|'); set takes the data in that bare form, strings stored with their
 // terminator as Windows tools store them; deny and allow set and clear the key's
 // access-denied test switch.
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "framework/host/commands.h"
+#include "framework/host/command_args.h"
 #include "winplat/format.h"
 #include "winplat/registry.h"
 #include "winplat/text.h"
@@ -22,12 +21,6 @@ namespace {
 
 constexpr DWORD kMaxValueName = 16384;
 constexpr DWORD kMaxKeyName = 256;
-
-struct Request {
-  std::string verb;
-  std::vector<std::string> words;  // KEY [NAME [VALUE]]
-  std::string type = "sz";
-};
 
 // A key as the command line names it.
 struct Target {
@@ -65,22 +58,6 @@ const char* Meaning(LONG code) {
 int Failed(const std::string& what, LONG code) {
   std::cerr << "vnhost reg: " << what << ": error " << code << " (" << Meaning(code) << ")\n";
   return 1;
-}
-
-bool Parse(const Args& args, Request* request) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--type") {
-      if (i + 1 >= args.size()) return false;
-      request->type = args[++i];
-    } else if (request->verb.empty()) {
-      request->verb = args[i];
-    } else {
-      request->words.push_back(args[i]);
-    }
-  }
-  const std::string& type = request->type;
-  return type == "sz" || type == "expand_sz" || type == "dword" || type == "binary" ||
-         type == "multi_sz";
 }
 
 bool ParseKey(const std::string& text, Target* target) {
@@ -133,24 +110,6 @@ std::vector<std::u16string> EntriesOf(const std::vector<uint8_t>& data) {
   return entries;
 }
 
-std::string Quoted(std::u16string_view text) {
-  std::u16string escaped;
-  for (const char16_t c : text) {
-    if (c == u'"' || c == u'\\') escaped.push_back(u'\\');
-    escaped.push_back(c);
-  }
-  return '"' + winplat::WideToUtf8(escaped) + '"';
-}
-
-std::string Hex(const std::vector<uint8_t>& data, const char* separator) {
-  std::string hex;
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (i > 0) hex += separator;
-    hex += winplat::FormatA("%02x", data[i]);
-  }
-  return hex;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -168,9 +127,9 @@ uint32_t DwordOf(const std::vector<uint8_t>& data) {
 std::string ListForm(const Value& value) {
   switch (value.type) {
     case REG_SZ:
-      return Quoted(TextOf(value.data));
+      return QuotedText(TextOf(value.data));
     case REG_EXPAND_SZ:
-      return "expand:" + Quoted(TextOf(value.data));
+      return "expand:" + QuotedText(TextOf(value.data));
     case REG_DWORD:
       if (value.data.size() == sizeof(uint32_t)) {
         return winplat::FormatA("dword:%08x", DwordOf(value.data));
@@ -180,15 +139,15 @@ std::string ListForm(const Value& value) {
       std::string text = "multi:";
       const char* separator = "";
       for (const auto& entry : EntriesOf(value.data)) {
-        text += separator + Quoted(entry);
+        text += separator + QuotedText(entry);
         separator = ",";
       }
       return text;
     }
     case REG_BINARY:
-      return "hex:" + Hex(value.data, ",");
+      return "hex:" + HexBytes(value.data, ",");
   }
-  return winplat::FormatA("hex(%u):", value.type) + Hex(value.data, ",");
+  return winplat::FormatA("hex(%u):", value.type) + HexBytes(value.data, ",");
 }
 
 // The data as get prints it and set reads it.
@@ -210,7 +169,7 @@ std::string BareForm(const Value& value) {
       return text;
     }
   }
-  return Hex(value.data, "");
+  return HexBytes(value.data, "");
 }
 
 // The value that text of type stands for; false when it does not read as that type.
@@ -221,13 +180,9 @@ bool ValueOf(const std::string& type, const std::string& text, Value* value) {
     return true;
   }
   if (type == "dword") {
-    char* end = nullptr;
-    const unsigned long long number = std::strtoull(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || text.front() == '-' || number > 0xFFFFFFFFull) {
-      return false;
-    }
+    uint32_t dword = 0;
+    if (!ParseDword(text, &dword)) return false;
     value->type = REG_DWORD;
-    const auto dword = static_cast<uint32_t>(number);
     value->data.resize(sizeof(dword));
     std::memcpy(value->data.data(), &dword, sizeof(dword));
     return true;
@@ -296,7 +251,7 @@ int ListKey(HKEY parent, const std::u16string& path, const std::string& display)
     }
     if (result != ERROR_SUCCESS) return Failed("list " + display, result);
     const std::u16string_view valueName(name.data(), nameLength);
-    std::cout << (valueName.empty() ? std::string("@") : Quoted(valueName)) << '='
+    std::cout << (valueName.empty() ? std::string("@") : QuotedText(valueName)) << '='
               << ListForm(value) << '\n';
   }
   std::vector<std::u16string> subkeys;
@@ -336,7 +291,7 @@ int Get(const Target& target, const std::string& name) {
   return 0;
 }
 
-int Set(const Target& target, const Request& request) {
+int Set(const Target& target, const CommandRequest& request) {
   Value value;
   if (request.words.size() == 3 && !ValueOf(request.type, request.words[2], &value)) {
     std::cerr << "vnhost reg: '" << request.words[2] << "' is no " << request.type
@@ -356,7 +311,7 @@ int Set(const Target& target, const Request& request) {
   return result == ERROR_SUCCESS ? 0 : Failed("set " + target.text, result);
 }
 
-int Delete(const Target& target, const Request& request) {
+int Delete(const Target& target, const CommandRequest& request) {
   if (request.words.size() == 1) {
     const LONG result = RegDeleteKeyW(target.root, target.path.c_str());
     if (result == ERROR_ACCESS_DENIED) {
@@ -378,10 +333,11 @@ int Delete(const Target& target, const Request& request) {
 }  // namespace
 
 int RunRegCommand(const Args& args) {
-  Request request;
+  CommandRequest request;
   Target target;
-  if (!Parse(args, &request) || request.words.empty() ||
-      !ParseKey(request.words[0], &target)) {
+  const bool parsed = ParseCommandRequest(
+      args, "sz", {"sz", "expand_sz", "dword", "binary", "multi_sz"}, &request);
+  if (!parsed || request.words.empty() || !ParseKey(request.words[0], &target)) {
     return Usage();
   }
   const std::string& verb = request.verb;

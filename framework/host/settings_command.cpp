@@ -3,13 +3,12 @@
 // as the settings data files write them: "name"="text", "name"=dword:0000002a,
 // "name"=hex:01,02; get prints the bare text, decimal number or hex digits.
 #include <cctype>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/host/commands.h"
+#include "framework/host/command_args.h"
 #include "framework/vnSet/key_path.h"
 #include "framework/vnSet/settings_store.h"
 #include "winplat/format.h"
@@ -21,12 +20,6 @@ namespace {
 using vnset::SettingsChange;
 using vnset::SettingsStore;
 using vnset::SettingsValue;
-
-struct Request {
-  std::string verb;
-  std::vector<std::string> words;  // KEY [NAME [VALUE]]
-  std::string type = "string";
-};
 
 int Usage() {
   std::cerr << "usage: vnhost [--machine DIR] settings list [KEY] | get KEY NAME | "
@@ -40,43 +33,11 @@ int Failed(const std::string& what, VNRESULT result) {
   return 1;
 }
 
-bool Parse(const Args& args, Request* request) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--type") {
-      if (i + 1 >= args.size()) return false;
-      request->type = args[++i];
-    } else if (request->verb.empty()) {
-      request->verb = args[i];
-    } else {
-      request->words.push_back(args[i]);
-    }
-  }
-  return request->type == "string" || request->type == "dword" || request->type == "binary";
-}
-
-std::string Quoted(std::u16string_view text) {
-  std::u16string escaped;
-  for (const char16_t c : text) {
-    if (c == u'"' || c == u'\\') escaped.push_back(u'\\');
-    escaped.push_back(c);
-  }
-  return '"' + winplat::WideToUtf8(escaped) + '"';
-}
-
-std::string HexBytes(const std::vector<uint8_t>& bytes, const char* separator) {
-  std::string hex;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i > 0) hex += separator;
-    hex += winplat::FormatA("%02x", bytes[i]);
-  }
-  return hex;
-}
-
 // The value's data as the settings data files write it.
 std::string DataFileForm(const SettingsValue& value) {
   switch (value.type) {
     case SettingsValue::Type::kString:
-      return Quoted(value.text);
+      return QuotedText(value.text);
     case SettingsValue::Type::kDword:
       return winplat::FormatA("dword:%08x", value.dword);
     case SettingsValue::Type::kBinary:
@@ -107,13 +68,8 @@ bool ReadValue(const std::string& type, const std::string& name, const std::stri
     return true;
   }
   if (type == "dword") {
-    char* end = nullptr;
-    const unsigned long long number = std::strtoull(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || text.front() == '-' || number > 0xFFFFFFFFull) {
-      return false;
-    }
+    if (!ParseDword(text, &value->dword)) return false;
     value->type = SettingsValue::Type::kDword;
-    value->dword = static_cast<uint32_t>(number);
     return true;
   }
   value->type = SettingsValue::Type::kBinary;
@@ -155,7 +111,7 @@ int List(SettingsStore& store, const std::u16string& key) {
   if (listed < 0) return Failed("list", listed);
   if (!key.empty()) std::cout << '[' << winplat::WideToUtf8(key) << "]\n";
   for (const SettingsValue& value : values) {
-    std::cout << Quoted(value.name) << '=' << DataFileForm(value) << '\n';
+    std::cout << QuotedText(value.name) << '=' << DataFileForm(value) << '\n';
   }
   for (const std::u16string& subkey : subkeys) {
     std::cout << '[' << winplat::WideToUtf8(key.empty() ? subkey : key + u'\\' + subkey) << "]\n";
@@ -171,7 +127,7 @@ int Get(SettingsStore& store, const std::u16string& key, const std::string& name
   return 0;
 }
 
-int Set(SettingsStore& store, const std::u16string& key, const Request& request) {
+int Set(SettingsStore& store, const std::u16string& key, const CommandRequest& request) {
   SettingsChange change;
   if (!ReadValue(request.type, request.words[1], request.words[2], &change.value)) {
     std::cerr << "vnhost settings: '" << request.words[2] << "' is no " << request.type
@@ -182,7 +138,7 @@ int Set(SettingsStore& store, const std::u16string& key, const Request& request)
   return stored < 0 ? Failed("set", stored) : 0;
 }
 
-int Delete(SettingsStore& store, const std::u16string& key, const Request& request) {
+int Delete(SettingsStore& store, const std::u16string& key, const CommandRequest& request) {
   if (request.words.size() == 1) {
     const VNRESULT deleted = store.DeleteKey(u"", key);
     return deleted < 0 ? Failed("delete", deleted) : 0;
@@ -200,8 +156,10 @@ int Delete(SettingsStore& store, const std::u16string& key, const Request& reque
 }  // namespace
 
 int RunSettingsCommand(const Args& args) {
-  Request request;
-  if (!Parse(args, &request)) return Usage();
+  CommandRequest request;
+  if (!ParseCommandRequest(args, "string", {"string", "dword", "binary"}, &request)) {
+    return Usage();
+  }
   const size_t words = request.words.size();
   const bool fits = (request.verb == "list" && words <= 1) ||
                     (request.verb == "get" && words == 2) ||

@@ -9,6 +9,10 @@
 namespace vnset {
 namespace {
 
+using vnsqlite::Database;
+using vnsqlite::Statement;
+using vnsqlite::Transaction;
+
 constexpr char kSchema[] =
     "PRAGMA journal_mode=WAL;"
     "PRAGMA foreign_keys=ON;"
@@ -78,8 +82,9 @@ std::u16string Prefix(const std::vector<std::u16string>& elements, size_t count)
 std::shared_ptr<SettingsStore> SettingsStore::OpenMachineStore() {
   const std::filesystem::path root = winplat::MachineFolder(".");
   if (root.empty()) return nullptr;
-  auto database = std::make_unique<Database>((root / "settings.db").string());
-  if (!database->IsOpen() || !database->Execute(kSchema)) return nullptr;
+  auto database =
+      Database::Open((root / "settings.db").string(), Database::Threading::kSerialized);
+  if (!database || !database->Execute(kSchema)) return nullptr;
   return std::make_shared<SettingsStore>(std::move(database));
 }
 
@@ -88,7 +93,7 @@ SettingsStore::SettingsStore(std::unique_ptr<Database> database) : database_(std
 int64_t SettingsStore::FindKey(std::u16string_view scope, std::u16string_view key) {
   Statement find(*database_, "SELECT id FROM keys WHERE scope = ?1 AND folded = ?2");
   find.Bind(1, scope).Bind(2, Fold(key));
-  if (find.StepRow()) return find.IntegerColumn(0);
+  if (find.StepRow()) return find.Integer(0);
   return find.Succeeded() ? 0 : -1;
 }
 
@@ -153,7 +158,7 @@ VNRESULT SettingsStore::ReadKey(std::u16string_view user, std::u16string_view ke
   read.Bind(1, id);
   std::vector<SettingsValue> found;
   while (read.StepRow()) {
-    found.push_back(Decode(read.TextColumn(0), read.IntegerColumn(1), read.BlobColumn(2)));
+    found.push_back(Decode(read.WideText(0), read.Integer(1), read.Blob(2)));
   }
   if (!read.Succeeded()) return VN_E_FAIL;
   *values = std::move(found);
@@ -179,7 +184,7 @@ VNRESULT SettingsStore::ListSubKeys(std::u16string_view user, std::u16string_vie
   list.Bind(1, scope);
   if (id != 0) list.Bind(2, id);
   std::vector<std::u16string> found;
-  while (list.StepRow()) found.push_back(list.TextColumn(0));
+  while (list.StepRow()) found.push_back(list.WideText(0));
   if (!list.Succeeded()) return VN_E_FAIL;
   *names = std::move(found);
   return VN_OK;

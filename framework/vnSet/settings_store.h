@@ -15,7 +15,7 @@
 
 #include "VnResult.h"
 #include "framework/vnSet/settings_value.h"
-#include "framework/vnSet/sqlite_statement.h"
+#include "vnsqlite/database.h"
 
 namespace vnset {
 
@@ -41,7 +41,7 @@ class SettingsStore {
   // VN_OK when `user` is registered, VN_E_SETTINGS_NOT_FOUND otherwise.
   VNRESULT FindUser(std::u16string_view user);
 
-  explicit SettingsStore(std::unique_ptr<Database> database);
+  explicit SettingsStore(std::unique_ptr<vnsqlite::Database> database);
 
  private:
   // The id of `key`, 0 when it is missing, -1 on failure; lock_ is held.
@@ -52,7 +52,7 @@ class SettingsStore {
   bool ApplyChange(int64_t id, const SettingsChange& change);
 
   std::mutex lock_;
-  std::unique_ptr<Database> database_;  // guarded by lock_
+  std::unique_ptr<vnsqlite::Database> database_;  // guarded by lock_
 };
 
 }  // namespace vnset

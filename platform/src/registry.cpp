@@ -10,6 +10,7 @@ using winplat::registry::ChangeList;
 using winplat::registry::KeyPath;
 using winplat::registry::OpenKey;
 using winplat::registry::Session;
+using winplat::registry::Store;
 using winplat::registry::StoredValue;
 
 namespace {
@@ -75,6 +76,21 @@ LONG QueryValue(HKEY key, std::u16string_view name, const DWORD* reserved,
   const DWORD result = OpenFor(session, key, KEY_QUERY_VALUE, &open);
   if (result != ERROR_SUCCESS) return result;
   return session.store().GetValue(open.path, name, value);
+}
+
+// Runs change(store, path, &changes) on the key behind handle, which must have been
+// opened with KEY_SET_VALUE, and signals the watches of what it changed.
+template <typename Operation>
+LONG ChangeValues(HKEY handle, const Operation& change) {
+  Session session;
+  if (session.status() != ERROR_SUCCESS) return session.status();
+  OpenKey open;
+  DWORD result = OpenFor(session, handle, KEY_SET_VALUE, &open);
+  if (result != ERROR_SUCCESS) return result;
+  ChangeList changes;
+  result = change(session.store(), open.path, &changes);
+  session.Dispatch(changes);
+  return result;
 }
 
 bool IsText(DWORD type) {
@@ -150,29 +166,17 @@ LONG RegSetValueExW(HKEY key, const WCHAR* valueName, DWORD /*reserved*/, DWORD 
   if ((!data && dataSize > 0) || name.size() > kMaxValueNameLength) {
     return ERROR_INVALID_PARAMETER;
   }
-  Session session;
-  if (session.status() != ERROR_SUCCESS) return session.status();
-  OpenKey open;
-  DWORD result = OpenFor(session, key, KEY_SET_VALUE, &open);
-  if (result != ERROR_SUCCESS) return result;
-  ChangeList changes;
-  const StoredValue value{std::u16string(name), type,
-                          std::vector<uint8_t>(data, data + dataSize)};
-  result = session.store().SetValue(open.path, value, &changes);
-  session.Dispatch(changes);
-  return result;
+  return ChangeValues(key, [&](Store& store, const KeyPath& path, ChangeList* changes) {
+    const StoredValue value{std::u16string(name), type,
+                            std::vector<uint8_t>(data, data + dataSize)};
+    return store.SetValue(path, value, changes);
+  });
 }
 
 LONG RegDeleteValueW(HKEY key, const WCHAR* valueName) {
-  Session session;
-  if (session.status() != ERROR_SUCCESS) return session.status();
-  OpenKey open;
-  DWORD result = OpenFor(session, key, KEY_SET_VALUE, &open);
-  if (result != ERROR_SUCCESS) return result;
-  ChangeList changes;
-  result = session.store().DeleteValue(open.path, NameOf(valueName), &changes);
-  session.Dispatch(changes);
-  return result;
+  return ChangeValues(key, [&](Store& store, const KeyPath& path, ChangeList* changes) {
+    return store.DeleteValue(path, NameOf(valueName), changes);
+  });
 }
 
 LONG RegDeleteKeyW(HKEY key, const WCHAR* subKey) {

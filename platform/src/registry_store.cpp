@@ -1,5 +1,7 @@
 #include "registry_store.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <random>
 
@@ -56,7 +58,7 @@ int64_t NewOrigin() {
 
 std::unique_ptr<Store> Store::Open(const std::filesystem::path& file,
                                    std::u16string_view ownHive, DWORD* error) {
-  auto db = Database::Open(file);
+  auto db = Database::Open(file.string(), Database::Threading::kMultiThread);
   if (!db || !db->Execute(kSchema)) {
     *error = ERROR_CANTOPEN;
     return nullptr;
@@ -93,7 +95,7 @@ bool Store::Exists(const std::string& folded, bool* failed) {
 
 DWORD Store::KeyExists(const KeyPath& key) {
   Transaction transaction(*db_, Transaction::Kind::kRead);
-  bool failed = !transaction.ok();
+  bool failed = !transaction.IsActive();
   const bool exists = !failed && Exists(key.Folded(), &failed);
   if (failed) return ERROR_CANTREAD;
   return exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
@@ -154,7 +156,7 @@ DWORD Store::EnsureKey(const KeyPath& key, bool* created, ChangeList* changes) {
 
 DWORD Store::CreateKey(const KeyPath& key, bool* created, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
-  if (!transaction.ok()) return ERROR_CANTWRITE;
+  if (!transaction.IsActive()) return ERROR_CANTWRITE;
   ChangeList local;
   const DWORD result = EnsureKey(key, created, &local);
   if (result != ERROR_SUCCESS) return result;
@@ -164,7 +166,7 @@ DWORD Store::CreateKey(const KeyPath& key, bool* created, ChangeList* changes) {
 
 DWORD Store::DeleteKey(const KeyPath& key, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
-  if (!transaction.ok()) return ERROR_CANTWRITE;
+  if (!transaction.IsActive()) return ERROR_CANTWRITE;
   const std::string folded = key.Folded();
   bool failed = false;
   if (!Exists(folded, &failed)) return failed ? ERROR_CANTWRITE : ERROR_FILE_NOT_FOUND;
@@ -219,7 +221,7 @@ bool Store::RemoveValue(const std::string& key, std::u16string_view name) {
 
 DWORD Store::GetValue(const KeyPath& key, std::u16string_view name, StoredValue* value) {
   Transaction transaction(*db_, Transaction::Kind::kRead);
-  if (!transaction.ok()) return ERROR_CANTREAD;
+  if (!transaction.IsActive()) return ERROR_CANTREAD;
   const std::string folded = key.Folded();
   bool failed = false;
   if (!Exists(folded, &failed)) return failed ? ERROR_CANTREAD : ERROR_KEY_DELETED;
@@ -233,7 +235,7 @@ DWORD Store::GetValue(const KeyPath& key, std::u16string_view name, StoredValue*
 
 DWORD Store::SetValue(const KeyPath& key, const StoredValue& value, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
-  if (!transaction.ok()) return ERROR_CANTWRITE;
+  if (!transaction.IsActive()) return ERROR_CANTWRITE;
   const std::string folded = key.Folded();
   bool failed = false;
   if (!Exists(folded, &failed)) return failed ? ERROR_CANTWRITE : ERROR_KEY_DELETED;
@@ -246,7 +248,7 @@ DWORD Store::SetValue(const KeyPath& key, const StoredValue& value, ChangeList* 
 DWORD Store::DeleteValue(const KeyPath& key, std::u16string_view name,
                          ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
-  if (!transaction.ok()) return ERROR_CANTWRITE;
+  if (!transaction.IsActive()) return ERROR_CANTWRITE;
   const std::string folded = key.Folded();
   bool failed = false;
   if (!Exists(folded, &failed)) return failed ? ERROR_CANTWRITE : ERROR_KEY_DELETED;
@@ -262,7 +264,7 @@ DWORD Store::DeleteValue(const KeyPath& key, std::u16string_view name,
 
 DWORD Store::SubkeyAt(const KeyPath& key, DWORD index, std::u16string* name) {
   Transaction transaction(*db_, Transaction::Kind::kRead);
-  if (!transaction.ok()) return ERROR_CANTREAD;
+  if (!transaction.IsActive()) return ERROR_CANTREAD;
   const std::string folded = key.Folded();
   bool failed = false;
   if (!Exists(folded, &failed)) return failed ? ERROR_CANTREAD : ERROR_KEY_DELETED;
@@ -278,7 +280,7 @@ DWORD Store::SubkeyAt(const KeyPath& key, DWORD index, std::u16string* name) {
 
 DWORD Store::ValueAt(const KeyPath& key, DWORD index, StoredValue* value) {
   Transaction transaction(*db_, Transaction::Kind::kRead);
-  if (!transaction.ok()) return ERROR_CANTREAD;
+  if (!transaction.IsActive()) return ERROR_CANTREAD;
   const std::string folded = key.Folded();
   bool failed = false;
   if (!Exists(folded, &failed)) return failed ? ERROR_CANTREAD : ERROR_KEY_DELETED;
@@ -296,7 +298,7 @@ DWORD Store::ValueAt(const KeyPath& key, DWORD index, StoredValue* value) {
 DWORD Store::EditValue(const KeyPath& key, std::u16string_view name, const Edit& edit,
                        ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
-  if (!transaction.ok()) return ERROR_CANTWRITE;
+  if (!transaction.IsActive()) return ERROR_CANTWRITE;
   ChangeList local;
   bool created = false;
   DWORD result = EnsureKey(key, &created, &local);

@@ -14,11 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "registry_db.h"
 #include "registry_path.h"
+#include "vnsqlite/database.h"
 #include "winplat/types.h"
 
 namespace winplat::registry {
+
+using vnsqlite::Database;
+using vnsqlite::Transaction;
 
 // Change bit of a key that was deleted (beside REG_NOTIFY_CHANGE_NAME and _LAST_SET).
 constexpr DWORD kKeyDeleted = 0x80000000;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "frame/trace.h"
 #include "frame/trace_provider.h"
 #include "machine_root.h"
+#include "trace_capture.h"
 #include "winplat/guid.h"
 #include "winplat/trace_control.h"
 
@@ -19,6 +19,7 @@ VN_TRACE_UNIT(0x9C41E0B7, 0x5D2A, 0x4E63, 0xB8, 0x7F, 0x0A, 0x6D, 0x13, 0xC5, 0x
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using vntest::TraceTextBytes;
 
 // {4FE3F2A4-9FC2-46FF-819D-A5EE7755247A}
 constexpr GUID kControlGuid = {
@@ -31,12 +32,6 @@ GUID ThisUnit() {
   GUID unit;
   std::memcpy(&unit, &vnTraceUnitGuid, sizeof(unit));
   return unit;
-}
-
-Bytes TextBytes(std::u16string_view text) {
-  Bytes bytes((text.size() + 1) * 2, 0);
-  std::memcpy(bytes.data(), text.data(), text.size() * 2);
-  return bytes;
 }
 
 Bytes IntBytes(uint32_t value) {
@@ -59,22 +54,9 @@ class TraceTest : public vntest::MachineRootTest {
     vnTrace::RegisterProvider();
   }
 
-  std::vector<winplat::TraceRecord> Records() const {
-    std::vector<winplat::TraceRecord> records;
-    std::ifstream in(sink_);
-    for (std::string line; std::getline(in, line);) {
-      winplat::TraceRecord record;
-      EXPECT_TRUE(winplat::ParseTraceLine(line, &record)) << line;
-      records.push_back(record);
-    }
-    return records;
-  }
+  std::vector<winplat::TraceRecord> Records() const { return vntest::ReadTraceRecords(sink_); }
 
-  std::vector<uint16_t> Numbers() const {
-    std::vector<uint16_t> numbers;
-    for (const winplat::TraceRecord& record : Records()) numbers.push_back(record.number);
-    return numbers;
-  }
+  std::vector<uint16_t> Numbers() const { return vntest::ReadTraceNumbers(sink_); }
 
   std::filesystem::path sink_;
   int sinks_ = 0;
@@ -126,10 +108,10 @@ TEST_F(TraceTest, EncodesEachArgumentKind) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_TRUE(records[0].provider == kControlGuid);
   EXPECT_TRUE(records[0].message == ThisUnit());
-  const std::vector<Bytes> texts = {TextBytes(u"NULL"), TextBytes(u"<NULL>"),
-                                    TextBytes(u"ab"),   TextBytes(u"bc"),
-                                    TextBytes(u"\u00E9"), TextBytes(u"<NULL>"),
-                                    TextBytes(u"NULL")};
+  const std::vector<Bytes> texts = {
+      TraceTextBytes(u"NULL"), TraceTextBytes(u"<NULL>"), TraceTextBytes(u"ab"),
+      TraceTextBytes(u"bc"),   TraceTextBytes(u"\u00E9"), TraceTextBytes(u"<NULL>"),
+      TraceTextBytes(u"NULL")};
   EXPECT_EQ(records[0].arguments, texts);
   const std::vector<Bytes> numbers = {IntBytes(0xFFFFFFFF), IntBytes(0x80004005), IntBytes(1),
                                       IntBytes(3), IntBytes(7)};
@@ -168,7 +150,8 @@ TEST_F(TraceTest, ACaughtAllocationFailureIsRecordedAndTracedAsStatement12) {
   EXPECT_TRUE(records[0].message == kErrorReportUnit);
   EXPECT_EQ(records[0].number, 12);
   EXPECT_EQ(records[0].arguments,
-            (std::vector<Bytes>{TextBytes(u"std::bad_alloc"), TextBytes(record.GetText())}));
+            (std::vector<Bytes>{TraceTextBytes(u"std::bad_alloc"),
+                                TraceTextBytes(record.GetText())}));
 }
 
 }  // namespace

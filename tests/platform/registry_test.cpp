@@ -88,6 +88,19 @@ Read ReadValue(HKEY root, const char16_t* path, const char16_t* name) {
   return read;
 }
 
+// The names of the subkeys of key, in enumeration order.
+std::vector<std::u16string> SubkeyNames(HKEY key) {
+  std::vector<std::u16string> names;
+  WCHAR name[260];
+  DWORD length = 260;
+  for (DWORD index = 0; RegEnumKeyExW(key, index, name, &length, nullptr, nullptr, nullptr,
+                                      nullptr) == ERROR_SUCCESS;
+       ++index, length = 260) {
+    names.emplace_back(name, length);
+  }
+  return names;
+}
+
 struct TypedValue {
   const char16_t* name;
   DWORD type;
@@ -184,16 +197,9 @@ TEST_F(RegistryTest, NamesMatchWithoutCaseAndKeepTheirCase) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"software\\VENDOR", 0, KEY_READ, &vendor),
             ERROR_SUCCESS);
 
-  std::vector<std::u16string> names;
+  EXPECT_EQ(SubkeyNames(vendor), (std::vector<std::u16string>{u"alpha", u"Beta"}));
   WCHAR name[260];
-  DWORD length = 260;
-  for (DWORD index = 0; RegEnumKeyExW(vendor, index, name, &length, nullptr, nullptr,
-                                      nullptr, nullptr) == ERROR_SUCCESS;
-       ++index, length = 260) {
-    names.emplace_back(name, length);
-  }
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"alpha", u"Beta"}));
-  length = 4;  // "Beta" needs 5 characters with its terminator
+  DWORD length = 4;  // "Beta" needs 5 characters with its terminator
   EXPECT_EQ(RegEnumKeyExW(vendor, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
             ERROR_MORE_DATA);
   length = 260;
@@ -283,15 +289,7 @@ TEST_F(RegistryTest, CurrentUserIsTheUsersHiveOfTheProcessSid) {
   const std::u16string path = sid + u"\\Software\\Microsoft\\Internet Explorer";
   EXPECT_EQ(ReadValue(HKEY_USERS, path.c_str(), u"Mine").data, (Bytes{5, 0, 0, 0}));
 
-  std::vector<std::u16string> hives;
-  WCHAR name[260];
-  DWORD length = 260;
-  for (DWORD index = 0; RegEnumKeyExW(HKEY_USERS, index, name, &length, nullptr, nullptr,
-                                      nullptr, nullptr) == ERROR_SUCCESS;
-       ++index, length = 260) {
-    hives.emplace_back(name, length);
-  }
-  EXPECT_EQ(hives, (std::vector<std::u16string>{sid, sid + u"_Classes"}));
+  EXPECT_EQ(SubkeyNames(HKEY_USERS), (std::vector<std::u16string>{sid, sid + u"_Classes"}));
 }
 
 TEST_F(RegistryTest, WatchesFireOnTheChangesTheirFilterNames) {

@@ -1,11 +1,10 @@
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "machine_root.h"
+#include "trace_capture.h"
 #include "winplat/trace_control.h"
 #include "winplat/winplat.h"
 
@@ -67,22 +66,9 @@ class TraceTest : public vntest::MachineRootTest {
 
   std::filesystem::path sink() const { return machineRoot() / "trace.log"; }
 
-  std::vector<winplat::TraceRecord> Records() const {
-    std::vector<winplat::TraceRecord> records;
-    std::ifstream file(sink());
-    for (std::string line; std::getline(file, line);) {
-      winplat::TraceRecord record;
-      EXPECT_TRUE(winplat::ParseTraceLine(line, &record)) << line;
-      records.push_back(record);
-    }
-    return records;
-  }
+  std::vector<winplat::TraceRecord> Records() const { return vntest::ReadTraceRecords(sink()); }
 
-  std::vector<uint16_t> Numbers() const {
-    std::vector<uint16_t> numbers;
-    for (const auto& record : Records()) numbers.push_back(record.number);
-    return numbers;
-  }
+  std::vector<uint16_t> Numbers() const { return vntest::ReadTraceNumbers(sink()); }
 };
 
 TEST_F(TraceTest, StatementsReachTheSinkByLevelAndFlagBitZero) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "machine_root.h"
 #include "rules/net_locations.h"
 #include "rules/scoped_execution_timer.h"
+#include "trace_capture.h"
 #include "winplat/trace_control.h"
 
 namespace rules {
@@ -19,11 +18,7 @@ namespace {
 constexpr GUID kControlGuid = {
     0x4FE3F2A4, 0x9FC2, 0x46FF, {0x81, 0x9D, 0xA5, 0xEE, 0x77, 0x55, 0x24, 0x7A}};
 
-std::vector<uint8_t> TextBytes(std::u16string_view text) {
-  std::vector<uint8_t> bytes((text.size() + 1) * 2, 0);
-  std::memcpy(bytes.data(), text.data(), text.size() * 2);
-  return bytes;
-}
+using vntest::TraceTextBytes;
 
 // Enables the module's provider at a level into a sink file of the test's machine root.
 class RulesTraceTest : public vntest::MachineRootTest {
@@ -39,16 +34,7 @@ class RulesTraceTest : public vntest::MachineRootTest {
     vnTrace::RegisterProvider();
   }
 
-  std::vector<winplat::TraceRecord> Records() const {
-    std::vector<winplat::TraceRecord> records;
-    std::ifstream in(sink_);
-    for (std::string line; std::getline(in, line);) {
-      winplat::TraceRecord record;
-      EXPECT_TRUE(winplat::ParseTraceLine(line, &record)) << line;
-      records.push_back(record);
-    }
-    return records;
-  }
+  std::vector<winplat::TraceRecord> Records() const { return vntest::ReadTraceRecords(sink_); }
 
  private:
   std::filesystem::path sink_;
@@ -69,8 +55,10 @@ TEST_F(RulesTraceTest, TimingScopeTracesItsTimeAtInformationLevel) {
   const std::vector<winplat::TraceRecord> records = Records();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].number, 10);
-  EXPECT_EQ(records[0].arguments, std::vector<std::vector<uint8_t>>{TextBytes(u"Time to execute Decrypt 1500ms")});
-  EXPECT_EQ(records[1].arguments, std::vector<std::vector<uint8_t>>{TextBytes(u"Time to execute 0ms")});
+  EXPECT_EQ(records[0].arguments,
+            std::vector<std::vector<uint8_t>>{TraceTextBytes(u"Time to execute Decrypt 1500ms")});
+  EXPECT_EQ(records[1].arguments,
+            std::vector<std::vector<uint8_t>>{TraceTextBytes(u"Time to execute 0ms")});
 
   Start(3);
   { CScopedExecutionTimer scope(u"Unpack"); }

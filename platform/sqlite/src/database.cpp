@@ -1,0 +1,69 @@
+#include "vnsqlite/database.h"
+
+#include <sqlite3.h>
+
+namespace vnsqlite {
+namespace {
+
+// How long a statement waits for another process's lock before it fails.
+constexpr int kBusyTimeoutMs = 10000;
+
+}  // namespace
+
+std::unique_ptr<Database> Database::Open(const std::string& path, Threading threading) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                    (threading == Threading::kSerialized ? SQLITE_OPEN_FULLMUTEX
+                                                         : SQLITE_OPEN_NOMUTEX);
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  return std::make_unique<Database>(db);
+}
+
+Database::~Database() {
+  statements_.clear();
+  sqlite3_close(db_);
+}
+
+bool Database::Execute(const char* sql) {
+  return db_ != nullptr && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+Query Database::Prepare(const char* sql) {
+  auto found = statements_.find(sql);
+  if (found != statements_.end()) return Query(found->second.get());
+  auto statement = std::make_unique<Statement>(*this, sql, Statement::Use::kKept);
+  if (!statement->IsValid()) return Query(nullptr);
+  auto& slot = statements_[sql];
+  slot = std::move(statement);
+  return Query(slot.get());
+}
+
+void Database::Abandon() {
+  // Deliberately leaked: finalizing or closing would act on state shared with the
+  // parent process (its locks and its write-ahead log index).
+  for (auto& entry : statements_) static_cast<void>(entry.second.release());
+  statements_.clear();
+  db_ = nullptr;
+}
+
+Transaction::Transaction(Database& database, Kind kind)
+    : database_(database),
+      active_(database.Execute(kind == Kind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN")) {}
+
+Transaction::~Transaction() {
+  if (active_) database_.Execute("ROLLBACK");
+}
+
+bool Transaction::Commit() {
+  if (!active_) return false;
+  active_ = false;
+  if (database_.Execute("COMMIT")) return true;
+  database_.Execute("ROLLBACK");
+  return false;
+}
+
+}  // namespace vnsqlite
