@@ -8,6 +8,7 @@
 #include "frame/trace_provider.h"
 #include "rules/io/memory_file.h"
 #include "rules/io/record_encoding.h"
+#include "trace_capture.h"
 #include "winplat/text.h"
 
 namespace rules::testing {
@@ -50,14 +51,7 @@ TraceCapture::~TraceCapture() {
 }
 
 std::vector<winplat::TraceRecord> TraceCapture::Records() const {
-  std::vector<winplat::TraceRecord> records;
-  std::ifstream in(sinkFile_);
-  for (std::string line; std::getline(in, line);) {
-    winplat::TraceRecord record;
-    EXPECT_TRUE(winplat::ParseTraceLine(line, &record)) << line;
-    records.push_back(record);
-  }
-  return records;
+  return vntest::ReadTraceRecords(sinkFile_);
 }
 
 std::vector<std::string> TraceCapture::FirstArguments() const {
