@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "filetrust/errors.h"
 #include "filetrust/text_conversion.h"
@@ -65,6 +66,9 @@ void CIniFile::CGetLineCache::reset() {
 }
 
 CIniFile::CIniFile(const std::u16string& fileName) : CFile(fileName) {}
+
+CIniFile::CIniFile(const std::u16string& fileName, FileDescriptor contents)
+    : CFile(fileName), handle(std::move(contents)) {}
 
 CIniFile::~CIniFile() = default;
 

@@ -17,6 +17,9 @@ namespace gfs {
 class CIniFile : public CFile {
  public:
   explicit CIniFile(const std::u16string& fileName);
+  // Reads the open contents instead of opening fileName, which still names the file in
+  // messages.
+  CIniFile(const std::u16string& fileName, FileDescriptor contents);
   CIniFile(const CIniFile&) = delete;
   CIniFile& operator=(const CIniFile&) = delete;
   ~CIniFile() override;

@@ -16,8 +16,10 @@
 #include "winplat/machine.h"
 #include "winplat/debug.h"
 
-// Registry, CryptoAPI OID registration and tracing.
+// Registry, CryptoAPI OID registration, tracing, cabinets and the user.
 #include "winplat/registry.h"
 #include "winplat/crypt_oid.h"
 #include "winplat/trace.h"
 #include "winplat/cabinet.h"
+#include "winplat/com.h"
+#include "winplat/automation.h"

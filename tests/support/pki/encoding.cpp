@@ -1,4 +1,5 @@
 #include <openssl/bio.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
@@ -41,6 +42,15 @@ std::string toPem(const Certificate& certificate) {
   char* data = nullptr;
   const long length = BIO_get_mem_data(text.get(), &data);
   return std::string(data, static_cast<size_t>(length));
+}
+
+std::string toBase64(const std::vector<uint8_t>& bytes) {
+  std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
+                                     static_cast<int>(bytes.size()));
+  check(length >= 0, "base64");
+  text.resize(static_cast<size_t>(length));
+  return text;
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {

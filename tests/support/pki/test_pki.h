@@ -135,6 +135,8 @@ std::vector<uint8_t> sign(const std::vector<uint8_t>& content, const Issued& sig
 // DER and PEM forms of a certificate.
 std::vector<uint8_t> toDer(const Certificate& certificate);
 std::string toPem(const Certificate& certificate);
+// Base64 text of bytes, on one line.
+std::string toBase64(const std::vector<uint8_t>& bytes);
 // Writes bytes to path, replacing the file; throws std::runtime_error on failure.
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 void writeFile(const std::string& path, const std::string& text);

@@ -1,0 +1,468 @@
+// The trust manager against signed guard files: what passes, every attack with the
+// exception it ends in, and that a manager stays usable after each failure.
+#include "filetrust/trust_manager.h"
+
+#include <gtest/gtest.h>
+#include <openssl/objects.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "filetrust/errors.h"
+#include "machine_root.h"
+#include "signed_files.h"
+#include "test_chain.h"
+#include "test_files.h"
+#include "test_pki.h"
+
+namespace {
+
+using filetrust_test::Failure;
+using filetrust_test::failureOf;
+using filetrust_test::guardListing;
+using filetrust_test::kSigningTime;
+using filetrust_test::nameOf;
+using filetrust_test::sha1Digits;
+using filetrust_test::signDetached;
+
+const std::string kData = "config data";
+
+// The paths of one data file, its guard file and the guard's signature, in one folder.
+struct Files {
+  std::filesystem::path folder;
+  std::u16string data;
+  std::u16string guard;
+  std::u16string signature;
+
+  // Another file of the folder.
+  std::u16string other(const std::string& name) const { return (folder / name).u16string(); }
+};
+
+class TrustManager : public vntest::MachineRootTest {
+ protected:
+  TrustManager()
+      : names(filetrust_test::testChainNames()),
+        chain(testpki::makeChain(names)),
+        settings(filetrust_test::trustSettingsFor(names, chain.root)) {}
+
+  Files filesIn(const std::string& folderName) const {
+    const std::filesystem::path folder = machineRoot() / folderName;
+    std::filesystem::create_directories(folder);
+    return {folder, (folder / "config.xml").u16string(), (folder / "config.xml.grd").u16string(),
+            (folder / "config.xml.sig").u16string()};
+  }
+
+  // Writes bytes to the file at path.
+  static void put(const std::u16string& path, const std::string& bytes) {
+    const std::filesystem::path file(path);
+    filetrust_test::writeTestFile(file.parent_path(), file.filename().string(), bytes);
+  }
+  static void put(const std::u16string& path, const std::vector<uint8_t>& bytes) {
+    put(path, std::string(bytes.begin(), bytes.end()));
+  }
+
+  // Writes data, a guard file listing it and the guard's signature by signer.
+  void writeSigned(const Files& files, const std::string& data, const testpki::Issued& signer,
+                   int64_t signingTime = kSigningTime) const {
+    const std::string guard = guardListing("config.xml", data);
+    put(files.data, data);
+    put(files.guard, guard);
+    put(files.signature,
+        signDetached(guard, signer, {signer.certificate, chain.intermediate.certificate},
+                     signingTime));
+  }
+
+  std::vector<testpki::Certificate> carried() const { return testpki::carriedCertificates(chain); }
+
+  // A signer of the test chain with other validity bounds.
+  testpki::Issued signerValid(int64_t notBefore, int64_t notAfter) const {
+    testpki::CertSpec spec = testpki::signerSpec(names);
+    spec.notBefore = notBefore;
+    spec.notAfter = notAfter;
+    return testpki::issue(spec, testpki::sharedKeys().signer, &chain.intermediate);
+  }
+
+  static void addSigned(gfs::CTrustManager& manager, const Files& files) {
+    manager.addTrustedRoot();
+    manager.addGuardFile(files.signature, files.guard);
+  }
+
+  // A good guard file added to manager vouches for its data file.
+  void expectStillUsable(gfs::CTrustManager& manager, const std::string& folderName) const {
+    const Files files = filesIn(folderName);
+    writeSigned(files, "usable data", chain.signer);
+    EXPECT_NO_THROW(addSigned(manager, files));
+    EXPECT_NO_THROW(manager.verifyFile(files.data));
+  }
+
+  const testpki::ChainNames names;
+  const testpki::Chain chain;
+  const gfs::TrustSettings settings;
+};
+
+std::u16string verifyFailure(const Files& files, const std::u16string& text) {
+  return u"CPkcs7SignedFile::verify(): " + files.signature + text;
+}
+
+std::u16string pathFailure(const Files& files, const std::u16string& text,
+                           const testpki::Issued& certificate) {
+  return u"CPkcs7SignedFile::verifyCertPath(): " + files.signature + text + nameOf(certificate);
+}
+
+std::u16string notListed(const std::u16string& guard) {
+  return guard + u": \r\nThe File's Sha1 value was not listed at all\r\n";
+}
+
+TEST_F(TrustManager, AGoodChainVouchesAndNamesItsSigner) {
+  const Files files = filesIn("good");
+  writeSigned(files, kData, chain.signer);
+  gfs::CTrustManager manager(settings);
+  addSigned(manager, files);
+  bool lotsUsed = true;
+  std::u16string signerName;
+  manager.verifyFile(files.data, lotsUsed, &signerName);
+  EXPECT_FALSE(lotsUsed);
+  // The signer, although the message's certificate set may list another one first.
+  EXPECT_EQ(signerName, nameOf(chain.signer));
+  EXPECT_EQ(signerName, u"CN=Test Maker,OU=Test Signing Unit,O=Test Maker");
+}
+
+TEST_F(TrustManager, Passes) {
+  const struct {
+    const char* what;
+    std::function<void(const Files&, gfs::CTrustManager&)> prepare;
+  } cases[] = {
+      {"signing time equal to the signer's notAfter",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, signerValid(testpki::kDefaultNotBefore, kSigningTime));
+         addSigned(m, f);
+       }},
+      {"signing time equal to the signer's notBefore",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, signerValid(kSigningTime, testpki::kDefaultNotAfter));
+         addSigned(m, f);
+       }},
+      {"a signer expired today but valid at signing",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         const int64_t expired = 1609459199;  // 2020-12-31T23:59:59Z
+         writeSigned(f, kData, signerValid(testpki::kDefaultNotBefore, expired), expired - 3600);
+         addSigned(m, f);
+       }},
+      {"a signer with the code-signing purpose",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         testpki::CertSpec spec = testpki::signerSpec(names);
+         spec.extendedKeyUsage = {NID_code_sign};
+         writeSigned(f, kData,
+                     testpki::issue(spec, testpki::sharedKeys().signer, &chain.intermediate));
+         addSigned(m, f);
+       }},
+      {"two guard files where only the second lists the file",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         const std::string otherGuard = guardListing("other.xml", kData);
+         put(f.other("other.grd"), otherGuard);
+         put(f.other("other.sig"), signDetached(otherGuard, chain.signer, carried()));
+         writeSigned(f, kData, chain.signer);
+         m.addTrustedRoot();
+         m.addGuardFile(f.other("other.sig"), f.other("other.grd"));
+         m.addGuardFile(f.signature, f.guard);
+       }},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    const Files files = filesIn("pass" + std::to_string(index++));
+    gfs::CTrustManager manager(settings);
+    c.prepare(files, manager);
+    EXPECT_NO_THROW(manager.verifyFile(files.data)) << c.what;
+  }
+}
+
+TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
+  const testpki::Chain lookAlike = testpki::makeChain(names, testpki::freshKeys());
+  const testpki::Issued shortLived = signerValid(testpki::kDefaultNotBefore, kSigningTime);
+  const testpki::Issued fromRoot =
+      testpki::issue(testpki::signerSpec(names), testpki::sharedKeys().signer, &chain.root);
+  testpki::CertSpec strangerSpec = testpki::signerSpec(names);
+  strangerSpec.subject.back().value = "Someone Else";
+  const testpki::Issued stranger =
+      testpki::issue(strangerSpec, testpki::sharedKeys().signer, &chain.intermediate);
+  testpki::CertSpec oldIntermediateSpec = testpki::intermediateSpec(names);
+  oldIntermediateSpec.notAfter = kSigningTime - 1;
+  testpki::Chain oldIntermediate = chain;
+  oldIntermediate.intermediate =
+      testpki::issue(oldIntermediateSpec, testpki::sharedKeys().intermediate, &chain.root);
+  oldIntermediate.signer = testpki::issue(testpki::signerSpec(names), testpki::sharedKeys().signer,
+                                          &oldIntermediate.intermediate);
+
+  const struct {
+    const char* what;
+    // Prepares the files and makes the call that must fail.
+    std::function<void(const Files&, gfs::CTrustManager&)> attack;
+    const char* kind;
+    std::function<std::u16string(const Files&)> text;
+    // The text ends in the toolkit's status, which is not pinned.
+    bool statusFollows;
+  } attacks[] = {
+      {"a data file changed by one byte",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         addSigned(m, f);
+         put(f.data, "config dat4");
+         m.verifyFile(f.data);
+       },
+       "gfs::file_not_trusted_error",
+       [&](const Files& f) {
+         return u"PackageFile:  config.xml\r\n" + f.guard + u": \r\nFile's Sha1 value " +
+                sha1Digits("config dat4") + u" Did not match the listed trusted Sha1 value of " +
+                sha1Digits(kData) + u"\r\n\r\n";
+       },
+       false},
+      {"a guard file changed after signing",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         put(f.guard, guardListing("config.xml", "evil data"));
+         addSigned(m, f);
+       },
+       "gfs::bad_sig_error",
+       [&](const Files& f) {
+         return verifyFailure(f, u": invalid signature for " + f.guard + u".");
+       },
+       false},
+      {"a guard file swapped after addGuardFile",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         addSigned(m, f);
+         put(f.data, "evil data");
+         put(f.guard, guardListing("config.xml", "evil data"));
+         m.verifyFile(f.data);
+       },
+       "gfs::file_not_trusted_error",
+       [&](const Files& f) {
+         return u"PackageFile:  config.xml\r\n" + f.guard +
+                u": \r\nThe Guard File changed after its signature was verified\r\n\r\n";
+       },
+       false},
+      {"a look-alike chain with fresh keys",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         const std::string guard = guardListing("config.xml", kData);
+         put(f.signature,
+             signDetached(guard, lookAlike.signer, testpki::carriedCertificates(lookAlike)));
+         addSigned(m, f);
+       },
+       "gfs::bad_chain_error",
+       [&](const Files& f) {
+         return verifyFailure(f,
+                              u": no signer certificate chains to any trusted root certificate.");
+       },
+       false},
+      {"a look-alike root carried inside the signature",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         const std::string guard = guardListing("config.xml", kData);
+         put(f.signature,
+             signDetached(guard, lookAlike.signer,
+                          {lookAlike.signer.certificate, lookAlike.intermediate.certificate,
+                           lookAlike.root.certificate}));
+         addSigned(m, f);
+       },
+       "gfs::bad_chain_error",
+       [&](const Files& f) {
+         return verifyFailure(f,
+                              u": no signer certificate chains to any trusted root certificate.");
+       },
+       false},
+      {"a signature added before the root",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         m.addGuardFile(f.signature, f.guard);
+       },
+       "gfs::bad_chain_error",
+       [&](const Files& f) {
+         return verifyFailure(f,
+                              u": no signer certificate chains to any trusted root certificate.");
+       },
+       false},
+      {"signed one second after the signer's notAfter",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, shortLived, kSigningTime + 1);
+         addSigned(m, f);
+       },
+       "gfs::bad_cert_error",
+       [&](const Files& f) { return pathFailure(f, u": certificate expired: ", shortLived); },
+       false},
+      {"an intermediate that expired before the signing time",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         const std::string guard = guardListing("config.xml", kData);
+         put(f.data, kData);
+         put(f.guard, guard);
+         put(f.signature, signDetached(guard, oldIntermediate.signer,
+                                       testpki::carriedCertificates(oldIntermediate)));
+         addSigned(m, f);
+       },
+       "gfs::bad_cert_error",
+       [&](const Files& f) {
+         return pathFailure(f, u": certificate expired: ", oldIntermediate.intermediate);
+       },
+       false},
+      {"a signature without signing time",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         testpki::SignOptions options;
+         options.certificates = carried();
+         put(f.signature, testpki::sign(filetrust_test::bytesOf(guardListing("config.xml", kData)),
+                                        chain.signer, options));
+         addSigned(m, f);
+       },
+       "gfs::securitylib_error",
+       [&](const Files&) {
+         return u"CPkcs7SignedFile::verifySignerCerts(): C_GetSigningTimeAttribute() failed: 0x";
+       },
+       true},
+      {"a signer identified by its key identifier",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         testpki::SignOptions options;
+         options.signingTime = kSigningTime;
+         options.certificates = carried();
+         options.signerByKeyId = true;
+         put(f.signature, testpki::sign(filetrust_test::bytesOf(guardListing("config.xml", kData)),
+                                        chain.signer, options));
+         addSigned(m, f);
+       },
+       "gfs::securitylib_error",
+       [&](const Files&) {
+         return std::u16string(
+             u"CPkcs7SignedFile::verifySignerCerts(): signerCertId set to a unsupported type");
+       },
+       false},
+      {"random bytes as the signature",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         put(f.signature, std::string("\x30\x82\x01\x00random bytes", 16));
+         addSigned(m, f);
+       },
+       "gfs::bad_data_error",
+       [&](const Files& f) { return verifyFailure(f, u": error - not a PKCS #7 file."); }, false},
+      {"a signature over attached content X paired with guard Y",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         writeSigned(f, kData, chain.signer);
+         testpki::SignOptions options;
+         options.signingTime = kSigningTime;
+         options.certificates = carried();
+         options.detached = false;
+         put(f.signature, testpki::sign(filetrust_test::bytesOf(guardListing("x.xml", "X")),
+                                        chain.signer, options));
+         addSigned(m, f);
+       },
+       "gfs::bad_sig_error",
+       [&](const Files& f) {
+         return verifyFailure(f, u": invalid signature for " + f.guard + u".");
+       },
+       false},
+      {"a signer issued directly by the root",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         const std::string guard = guardListing("config.xml", kData);
+         put(f.data, kData);
+         put(f.guard, guard);
+         put(f.signature, signDetached(guard, fromRoot, {fromRoot.certificate}));
+         addSigned(m, f);
+       },
+       "gfs::bad_cert_error",
+       [&](const Files& f) {
+         return pathFailure(f, u": certificate restrictions do not verify: ", fromRoot);
+       },
+       false},
+      {"a signer no restriction applies to",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         const std::string guard = guardListing("config.xml", kData);
+         put(f.data, kData);
+         put(f.guard, guard);
+         put(f.signature,
+             signDetached(guard, stranger, {stranger.certificate, chain.intermediate.certificate}));
+         addSigned(m, f);
+       },
+       "gfs::bad_cert_error",
+       [&](const Files& f) {
+         return pathFailure(f, u": missing restrictions on certificate: ", stranger);
+       },
+       false},
+      {"two guard files of which neither lists the file",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         put(f.data, kData);
+         m.addTrustedRoot();
+         for (const std::string name : {"first", "second"}) {
+           const std::string guard = guardListing(name + ".xml", kData);
+           put(f.other(name + ".grd"), guard);
+           put(f.other(name + ".sig"), signDetached(guard, chain.signer, carried()));
+           m.addGuardFile(f.other(name + ".sig"), f.other(name + ".grd"));
+         }
+         m.verifyFile(f.data);
+       },
+       "gfs::file_not_trusted_error",
+       [&](const Files& f) {
+         return u"PackageFile:  config.xml\r\n" + notListed(f.other("first.grd")) + u"\r\n" +
+                notListed(f.other("second.grd")) + u"\r\n";
+       },
+       false},
+  };
+  int index = 0;
+  for (const auto& a : attacks) {
+    const std::string folder = "attack" + std::to_string(index++);
+    const Files files = filesIn(folder);
+    gfs::CTrustManager manager(settings);
+    const Failure failure = failureOf([&] { a.attack(files, manager); });
+    EXPECT_EQ(failure.kind, a.kind) << a.what;
+    const std::u16string expected = a.text(files);
+    if (a.statusFollows) {
+      EXPECT_EQ(failure.text.substr(0, expected.size()), expected) << a.what;
+    } else {
+      EXPECT_EQ(failure.text, expected) << a.what;
+    }
+    expectStillUsable(manager, folder + "-after");
+  }
+}
+
+TEST_F(TrustManager, TheSignatureAndThePathUseOneSignerCertificate) {
+  testpki::CertSpec spec = testpki::signerSpec(names);
+  spec.serial = {0x11, 0x22, 0x33, 0x44};
+  const testpki::Issued genuine =
+      testpki::issue(spec, testpki::sharedKeys().signer, &chain.intermediate);
+  // The same issuer, serial number and key identifiers, but signed and held by a stranger.
+  const testpki::Key strangerKey = testpki::generateKey();
+  const testpki::Issued strangerAsIntermediate{chain.intermediate.certificate, strangerKey};
+  const testpki::Issued forged = testpki::issue(spec, strangerKey, &strangerAsIntermediate);
+
+  const Files files = filesIn("forged");
+  const std::string guard = guardListing("config.xml", kData);
+  put(files.data, kData);
+  put(files.guard, guard);
+  put(files.signature,
+      signDetached(guard, forged,
+                   {forged.certificate, genuine.certificate, chain.intermediate.certificate}));
+  gfs::CTrustManager manager(settings);
+  // Whichever of the two the message lists first, the forged key never passes.
+  const std::string kind = failureOf([&] { addSigned(manager, files); }).kind;
+  EXPECT_TRUE(kind == "gfs::bad_sig_error" || kind == "gfs::bad_chain_error") << kind;
+}
+
+TEST_F(TrustManager, ReportsWithoutGuardFilesOrWhenAGuardCannotBeRead) {
+  gfs::CTrustManager manager(settings);
+  // Not even the data file is read: it need not exist.
+  const Failure none = failureOf([&] { manager.verifyFile(u"/no/such/folder\\data.xml"); });
+  EXPECT_EQ(none.kind, "gfs::file_not_trusted_error");
+  EXPECT_EQ(none.text, u"PackageFile:  data.xml\r\n");
+
+  const Files unreadable = filesIn("unreadable");
+  writeSigned(unreadable, kData, chain.signer);
+  const Files good = filesIn("good");
+  writeSigned(good, kData, chain.signer);
+  addSigned(manager, unreadable);
+  manager.addGuardFile(good.signature, good.guard);
+  std::filesystem::remove(std::filesystem::path(unreadable.guard));
+  // A guard file that cannot be read ends the proof, though a later one would vouch.
+  EXPECT_EQ(failureOf([&] { manager.verifyFile(good.data); }).kind, "gfs::file_io_error");
+}
+
+}  // namespace
