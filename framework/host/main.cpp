@@ -44,8 +44,9 @@ int Run(const std::vector<std::string>& words) {
       return command.run(vnhost::Args(words.begin() + next + 1, words.end()));
     }
   }
-  std::cerr << "vnhost: unknown command '" << words[next] << "'\n";
-  return Usage();
+  std::cerr << "vnhost: unknown command '" << words[next]
+            << "' (commands: reg, settings, expand, trace)\n";
+  return 2;
 }
 
 }  // namespace

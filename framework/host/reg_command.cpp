@@ -35,10 +35,10 @@ struct Value {
 };
 
 int Usage() {
-  std::cerr << "usage: vnhost [--machine DIR] reg list KEY | get KEY NAME |\n"
-               "       set KEY [NAME VALUE] [--type sz|expand_sz|dword|binary|multi_sz] |\n"
-               "       delete KEY [NAME] | deny KEY | allow KEY\n"
-               "  KEY begins with HKLM, HKU or HKCU; multi_sz entries are separated by '|'\n";
+  std::cerr << "usage: vnhost [--machine DIR] reg list KEY | get KEY NAME | "
+               "set KEY [NAME VALUE] [--type sz|expand_sz|dword|binary|multi_sz] | "
+               "delete KEY [NAME] | deny KEY | allow KEY "
+               "(KEY begins with HKLM\\, HKU\\ or HKCU\\; multi_sz entries are separated by '|')\n";
   return 2;
 }
 

@@ -33,6 +33,10 @@ int RunTraceCommand(const Args& args) {
     }
     std::cout << winplat::DescribeTraceRecord(record) << '\n';
   }
+  if (file.bad()) {  // a read error, or a folder that opens but cannot be read
+    std::cerr << "vnhost trace: cannot read " << args[0] << '\n';
+    return 1;
+  }
   return status;
 }
 
