@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <new>
 
-#include "filetrust/text_conversion.h"
+#include "winplat/format.h"
 
 namespace gfs {
 namespace {
@@ -39,7 +39,7 @@ gfsruntime_error::gfsruntime_error(const std::u16string& label, const std::u16st
 
 gfsruntime_error::gfsruntime_error(const std::u16string& label, const std::u16string& text,
                                    uint32_t status)
-    : gfsruntime_error(label + u": " + text + u" failed: 0x" + lowerHexText(status)) {}
+    : gfsruntime_error(winplat::FormatW(u"%s: %s failed: 0x%x", label, text, status)) {}
 
 gfsruntime_error::~gfsruntime_error() = default;
 

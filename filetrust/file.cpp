@@ -8,6 +8,7 @@
 
 #include "filetrust/errors.h"
 #include "filetrust/text_conversion.h"
+#include "winplat/format.h"
 
 namespace gfs {
 
@@ -58,7 +59,7 @@ void CMemFile::load(const std::u16string& fileName, std::vector<uint8_t>& buffer
   const int statResult =
       convertUtf16ToUtf8(fileName, path) == kUtfOk ? ::stat(path.c_str(), &status) : -1;
   if (statResult != 0) {
-    throw file_io_error(label + u": stat(" + fileName + u") error: " + decimalText(statResult));
+    throw file_io_error(winplat::FormatW(u"%s: stat(%s) error: %d", label, fileName, statResult));
   }
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                              std::fclose);

@@ -9,6 +9,7 @@
 
 #include "filetrust/errors.h"
 #include "filetrust/text_conversion.h"
+#include "winplat/text.h"
 
 namespace gfs {
 namespace {
@@ -143,7 +144,7 @@ bool CIniFile::getLine(const char*& start, size_t& length) {
     if (byte == ';') comment = position;
     size_t step = 1;
     if (static_cast<unsigned char>(byte) >= 0x80) {
-      step = utf8SequenceLength(blockCache.block + position, blockCache.count - position);
+      step = winplat::Utf8SequenceLength(blockCache.block + position, blockCache.count - position);
       if (step == 0) {
         throw gfsruntime_error(u"CIniFile::getLine()",
                                u"could not determine multibyte char length.");

@@ -13,6 +13,7 @@
 #include "filetrust/sha1_provider.h"
 #include "filetrust/text_conversion.h"
 #include "filetrust/toolkit_status.h"
+#include "winplat/format.h"
 
 namespace gfs {
 namespace {
@@ -148,16 +149,16 @@ void CSha1::calc(const std::u16string& fileName) {
   }
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.isOpen()) {
-    throw file_io_error(std::u16string(kFileLabel) + u": failed to open " + fileName +
-                        u", errno: " + decimalText(errno));
+    throw file_io_error(
+        winplat::FormatW(u"%s: failed to open %s, errno: %d", kFileLabel, fileName, errno));
   }
   ToolkitDigest digest;
   uint8_t block[kFileBlock];
   for (;;) {
     const ssize_t count = readFully(file.get(), block, sizeof block);
     if (count < 0) {
-      throw file_io_error(std::u16string(kFileLabel) + u": failed to read " + fileName +
-                          u", errno: " + decimalText(errno));
+      throw file_io_error(
+          winplat::FormatW(u"%s: failed to read %s, errno: %d", kFileLabel, fileName, errno));
     }
     if (count == 0) break;
     digest.update(block, static_cast<size_t>(count));

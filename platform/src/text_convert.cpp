@@ -1,6 +1,7 @@
 // Conversions between UTF-16, UTF-8 and Windows-1252.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "internal.h"
 #include "winplat/lasterror.h"
@@ -188,6 +189,31 @@ std::string WideToCodePage(std::u16string_view text, UINT codePage, bool* usedDe
 std::u16string CodePageToWide(std::string_view text, UINT codePage) {
   bool invalid = false;
   return ToWide(text, codePage, &invalid);
+}
+
+bool StrictUtf8ToWide(std::string_view text, std::u16string* out) {
+  bool invalid = false;
+  std::u16string converted = ToWide(text, CP_UTF8, &invalid);
+  if (invalid) return false;
+  *out = std::move(converted);
+  return true;
+}
+
+bool StrictWideToUtf8(std::u16string_view text, std::string* out) {
+  bool unused = false;
+  bool invalid = false;
+  std::string converted = ToNarrow(text, CP_UTF8, '?', &unused, &invalid);
+  if (invalid) return false;
+  *out = std::move(converted);
+  return true;
+}
+
+size_t Utf8SequenceLength(const char* text, size_t available) {
+  if (available == 0) return 0;
+  size_t end = 0;
+  bool invalid = false;
+  DecodeUtf8({text, available}, &end, &invalid);
+  return invalid ? 0 : end;
 }
 
 }  // namespace winplat

@@ -37,6 +37,44 @@ TEST(TextConversion, InvalidInputBecomesReplacementCharacters) {
   EXPECT_EQ(winplat::WideToUtf8(u"x\xD800y"), "x\xEF\xBF\xBDy");
 }
 
+TEST(TextConversion, StrictCallsRefuseWhatTheOthersReplace) {
+  struct Case {
+    std::string utf8;
+    size_t firstLength;    // of the sequence at the start; 0 when it is invalid
+    const char16_t* wide;  // null when the text is refused
+  };
+  const Case cases[] = {
+      {"a", 1, u"a"},
+      {"\xC3\xA9", 2, u"\u00e9"},
+      {"\xE2\x82\xAC", 3, u"\u20ac"},
+      {"\xF4\x8F\xBF\xBF", 4, u"\U0010FFFF"},
+      {"\xC3\xA9\xFF", 2, nullptr},      // well-formed start, stray byte after it
+      {"\xC0\xAF", 0, nullptr},          // overlong '/'
+      {"\xE0\x80\xAF", 0, nullptr},      // overlong, three bytes
+      {"\xED\xA0\x80", 0, nullptr},      // encoded surrogate
+      {"\xF4\x90\x80\x80", 0, nullptr},  // above U+10FFFF
+      {"\xE2\x82", 0, nullptr},          // cut short
+      {"\xC3\x41", 0, nullptr},          // lead byte without its continuation
+      {"\x80", 0, nullptr},              // continuation byte on its own
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(winplat::Utf8SequenceLength(c.utf8.data(), c.utf8.size()), c.firstLength) << c.utf8;
+    std::u16string wide = u"kept";
+    EXPECT_EQ(winplat::StrictUtf8ToWide(c.utf8, &wide), c.wide != nullptr) << c.utf8;
+    EXPECT_EQ(wide, c.wide ? c.wide : u"kept") << c.utf8;
+  }
+  EXPECT_EQ(winplat::Utf8SequenceLength("\xE2\x82\xAC", 2), 0u);  // cut short by available
+  EXPECT_EQ(winplat::Utf8SequenceLength("", 0), 0u);
+
+  std::string narrow;
+  ASSERT_TRUE(winplat::StrictWideToUtf8(u"\u00e9\U0001F600", &narrow));
+  EXPECT_EQ(narrow, "\xC3\xA9\xF0\x9F\x98\x80");
+  for (const std::u16string wide : {u"a\xD800", u"\xDC00" u"b", u"\xD800\xD800"}) {
+    EXPECT_FALSE(winplat::StrictWideToUtf8(wide, &narrow));
+    EXPECT_EQ(narrow, "\xC3\xA9\xF0\x9F\x98\x80");
+  }
+}
+
 TEST(TextConversion, Windows1252UsesItsOwnTableAndQuestionMarks) {
   bool usedDefault = false;
   EXPECT_EQ(winplat::WideToCodePage(u"\u20ac\u00e9\u0178\u2122", CP_WINDOWS_1252, &usedDefault),

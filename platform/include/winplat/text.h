@@ -2,7 +2,8 @@
 // and comparison of wide text, number parsing with the Windows C runtime's 32-bit rules,
 // and the wide-string helpers of that runtime. The narrow "ANSI" code page is UTF-8;
 // Windows-1252 is available for text that must match Windows bytes. Every conversion of
-// the system goes through this file. All functions are pure; any thread may call them.
+// the system goes through this file: the plain calls replace invalid input with U+FFFD,
+// the strict calls refuse it. All functions are pure; any thread may call them.
 #pragma once
 
 #include <string>
@@ -52,6 +53,19 @@ WINPLAT_API std::string WideToCodePage(std::u16string_view text, UINT codePage,
 
 // Narrow text of codePage (CP_ACP, CP_UTF8 or 1252) to UTF-16.
 WINPLAT_API std::u16string CodePageToWide(std::string_view text, UINT codePage);
+
+// UTF-8 to UTF-16, refusing invalid input: false, with *out unchanged, when the text holds
+// an overlong form, an encoded surrogate, a value above U+10FFFF, a cut-short sequence or
+// a byte that starts none.
+WINPLAT_API bool StrictUtf8ToWide(std::string_view text, std::u16string* out);
+
+// UTF-16 to UTF-8, refusing invalid input: false, with *out unchanged, when the text holds
+// an unpaired surrogate.
+WINPLAT_API bool StrictWideToUtf8(std::u16string_view text, std::string* out);
+
+// The length (1 to 4) of the UTF-8 sequence at text, of which available bytes may be
+// read; 0 when that sequence is invalid in the sense of StrictUtf8ToWide.
+WINPLAT_API size_t Utf8SequenceLength(const char* text, size_t available);
 
 // Simple (one-to-one) Unicode upper-case mapping of one UTF-16 code unit.
 WINPLAT_API WCHAR ToUpper(WCHAR c);
