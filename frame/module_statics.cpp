@@ -9,20 +9,49 @@
 //   7. the statics of the rules code
 //   8. the statics of the ratings client
 //   9. the SHA-1 provider of the file-trust component
-// Rows 4 to 9 join here with the code that uses them.
+// Rows 7 to 9 join here with the code that uses them.
 
 #include "frame/module_statics.h"
 
+#include <optional>
+
 #include "frame/delay_loader.h"
+#include "frame/process_statics.h"
+#include "frame/product_info.h"
+#include "frame/shared_managed_loader.h"
+#include "vnLib/CriticalSection.h"
 
 namespace {
 
-vnTal::CDelayLoader delayLoader;  // row 2
+// A static object that calls the core module: built only when the core module was
+// bound. Otherwise the module's entry point refuses the load, and nothing uses it.
+template <class T>
+class CBoundStatic {
+ public:
+  explicit CBoundStatic(bool bound) {
+    if (bound) object_.emplace();
+  }
+  T& get() { return *object_; }
+
+ private:
+  std::optional<T> object_;
+};
+
+vnTal::CDelayLoader delayLoader;                                                       // row 2
+CBoundStatic<vnTal::CSharedManagedLoader> sharedManagedLoader(delayLoader.IsBound());  // row 4
+CBoundStatic<qt::CProductInfo> productInfo(delayLoader.IsBound());                     // row 5
+CBoundStatic<vnLib::CCriticalSection> featureSettingsLock(delayLoader.IsBound());      // row 6
 
 }  // namespace
 
 namespace vnTal {
 
 bool ModuleStaticsReady() { return delayLoader.IsBound(); }
+
+CSharedManagedLoader& SharedManagedLoader() { return sharedManagedLoader.get(); }
+
+qt::CProductInfo& ProductInfo() { return productInfo.get(); }
+
+vnLib::CCriticalSection& FeatureSettingsLock() { return featureSettingsLock.get(); }
 
 }  // namespace vnTal

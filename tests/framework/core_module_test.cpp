@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "framework/host/core/settings_service.h"
+#include "framework/vnVrTrst/trust_list.h"
 #include "framework_switches.h"
 #include "interface_ref.h"
 #include "machine_root.h"
@@ -397,6 +398,11 @@ TEST_F(CoreModuleTest, ManagedLoaderCreatesObjectsOfAbsolutePathsOnly) {
   const std::u16string path = folder + u"/vnSet.dll";
 
   InterfaceRef<vnSettings::ISettingsManager6> manager;
+  // Flag bit 0 asks for the trust check: only a module on the trust list is opened.
+  EXPECT_EQ(loader->CreateObject(path.c_str(), &vnSettings::TALOBJECT_VNSETTINGSMGR,
+                                 &vnSettings::IID_SettingsManager6, 3, manager.OutVoid()),
+            VN_E_FILE_REJECTED);
+  ASSERT_TRUE(vnvrtrst::TrustFile(winplat::WideToUtf8(path)));
   EXPECT_EQ(loader->CreateObject(path.c_str(), &vnSettings::TALOBJECT_VNSETTINGSMGR,
                                  &vnSettings::IID_SettingsManager6, 3, manager.OutVoid()),
             VN_OK);
@@ -409,6 +415,7 @@ TEST_F(CoreModuleTest, ManagedLoaderCreatesObjectsOfAbsolutePathsOnly) {
                                  &vnSettings::IID_SettingsManager6, 3, manager.OutVoid()),
             VN_E_FILE_NOT_FOUND);
   const std::u16string core = folder + u"/vnLib.dll";
+  ASSERT_TRUE(vnvrtrst::TrustFile(winplat::WideToUtf8(core)));
   EXPECT_EQ(loader->CreateObject(core.c_str(), &vnSettings::TALOBJECT_VNSETTINGSMGR,
                                  &vnSettings::IID_SettingsManager6, 3, manager.OutVoid()),
             VN_E_NO_EXPORTS);

@@ -21,5 +21,6 @@
 #include "winplat/crypt_oid.h"
 #include "winplat/trace.h"
 #include "winplat/cabinet.h"
+#include "winplat/user.h"
 #include "winplat/com.h"
 #include "winplat/automation.h"

@@ -31,7 +31,8 @@ class IManagedLoader : public ITalBase {
   // `iid` interface in *out with one reference. VN_E_INVALIDARG for a null argument,
   // VN_E_FILE_REJECTED for a path that is not absolute, VN_E_FILE_NOT_FOUND when the
   // module does not load, VN_E_NO_EXPORTS without GetFactory, else the factory's result.
-  // `flags` (3) is the callers'.
+  // Bit 0 of `flags` (callers pass 3) asks for the framework's trust check first: a module
+  // its verifier does not answer as trusted, or no verifier, gives VN_E_FILE_REJECTED.
   virtual VNRESULT CreateObject(const char16_t* path, const _TALGUID* objectId, const _TALGUID* iid,
                                 uint32_t flags, void** out) = 0;
 
