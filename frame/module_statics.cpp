@@ -9,7 +9,8 @@
 //   7. the statics of the rules code
 //   8. the statics of the ratings client
 //   9. the SHA-1 provider of the file-trust component
-// Rows 7 to 9 join here with the code that uses them.
+// The rules code keeps its reader state per compile, so row 7 holds nothing; row 8 joins
+// here with the ratings client.
 
 #include "frame/module_statics.h"
 
@@ -19,6 +20,7 @@
 #include "frame/process_statics.h"
 #include "frame/product_info.h"
 #include "frame/shared_managed_loader.h"
+#include "filetrust/sha1_provider.h"
 #include "vnLib/CriticalSection.h"
 
 namespace {
@@ -41,6 +43,7 @@ vnTal::CDelayLoader delayLoader;                                                
 CBoundStatic<vnTal::CSharedManagedLoader> sharedManagedLoader(delayLoader.IsBound());  // row 4
 CBoundStatic<qt::CProductInfo> productInfo(delayLoader.IsBound());                     // row 5
 CBoundStatic<vnLib::CCriticalSection> featureSettingsLock(delayLoader.IsBound());      // row 6
+gfs::CTalCryptSha1 talCryptSha1;                                                       // row 9
 
 }  // namespace
 
