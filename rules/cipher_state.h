@@ -1,5 +1,5 @@
 // The RC4 stream cipher state: the key schedule and the keystream over a 256-byte
-// permutation. One state belongs to one call and one thread; its operations are constexpr
+// permutation. One state belongs to one stream and one thread; its operations are constexpr
 // so the build can encipher data at compile time with the same code.
 
 #ifndef RULES_CIPHER_STATE_H_
@@ -13,10 +13,12 @@ namespace rules {
 
 class CipherState {
  public:
-  // Runs the key schedule over the first 256 key bytes at most; an empty key leaves the
-  // state as it is.
+  // Runs the key schedule over the first 256 key bytes at most and starts the keystream
+  // afresh; an empty key leaves the state as it is.
   constexpr void Schedule(const uint8_t* key, size_t length) {
     if (length == 0) return;
+    i_ = 0;
+    j_ = 0;
     for (size_t i = 0; i < 256; ++i) permutation_[i] = static_cast<uint8_t>(i);
     uint8_t j = 0;
     for (size_t i = 0; i < 256; ++i) {
@@ -25,16 +27,15 @@ class CipherState {
     }
   }
 
-  // XORs the keystream, started afresh, over `count` bytes of `source` into `destination`
-  // (the two may be the same buffer).
+  // XORs the next `count` bytes of the keystream over `source` into `destination` (the
+  // two may be the same buffer); successive calls continue one keystream.
   constexpr void Apply(const uint8_t* source, uint8_t* destination, size_t count) {
-    uint8_t i = 0;
-    uint8_t j = 0;
     for (size_t n = 0; n < count; ++n) {
-      i = static_cast<uint8_t>(i + 1);
-      j = static_cast<uint8_t>(j + permutation_[i]);
-      Swap(i, j);
-      destination[n] = source[n] ^ permutation_[static_cast<uint8_t>(permutation_[i] + permutation_[j])];
+      i_ = static_cast<uint8_t>(i_ + 1);
+      j_ = static_cast<uint8_t>(j_ + permutation_[i_]);
+      Swap(i_, j_);
+      destination[n] =
+          source[n] ^ permutation_[static_cast<uint8_t>(permutation_[i_] + permutation_[j_])];
     }
   }
 
@@ -46,6 +47,9 @@ class CipherState {
   }
 
   std::array<uint8_t, 256> permutation_{};
+  // The keystream's two positions.
+  uint8_t i_ = 0;
+  uint8_t j_ = 0;
 };
 
 // Enciphers or deciphers `count` bytes of `data` in place with a fresh state under the key.

@@ -53,10 +53,16 @@ bool Configuration::InitFastTagsSearching() {
 
 bool Configuration::AddTagsFromTrustedDomains(FastTagSearch& search, int32_t tag) {
   search.Tags.clear();
-  for (const auto& [domainName, info] : TrustedDomains) {
-    const std::vector<std::u16string>* items = TagList(info, tag);
+  // Counted first, so the tags are stored without growth slack.
+  size_t tagCount = 0;
+  for (const auto& domain : TrustedDomains) {
+    const std::vector<std::u16string>* items = TagList(domain.second, tag);
     if (items == nullptr) return false;
-    for (const std::u16string& item : *items) {
+    tagCount += items->size();
+  }
+  search.Tags.reserve(tagCount);
+  for (const auto& [domainName, info] : TrustedDomains) {
+    for (const std::u16string& item : *TagList(info, tag)) {
       if (!search.AddTag(domainName, item)) return false;
     }
   }

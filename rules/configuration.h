@@ -15,7 +15,7 @@
 #include "ITalBase.h"
 #include "frame/object_base.h"
 #include "rules/fast_tag_search.h"
-#include "rules/location_entry.h"
+#include "rules/location_entry_list.h"
 #include "rules/net_locations.h"
 #include "rules/proxy_pattern.h"
 #include "rules/resources.h"
@@ -56,7 +56,7 @@ class Configuration final : public ITalBaseImpl<CTalThreadSafeRefCount>, public 
   ::rules::Resources Resources;
   NetLocations SafeListLocations;
   NetLocations IdentifierLocations;
-  std::vector<LocationEntry> IdentifierEntries;
+  LocationEntryList IdentifierEntries;
   std::map<std::u16string, std::u16string> IdentifierDomains;
   NetLocations SearchServiceLocations;
   NetLocations PopularSiteLocations;

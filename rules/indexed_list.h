@@ -1,14 +1,15 @@
 // An append-only list of names that finds the first position of a name through a hash
-// map kept beside it, so looking names up stays constant time however long the list
-// grows. A plain value; one thread at a time.
+// index kept beside it, so looking names up stays constant time however long the list
+// grows. The index holds positions only (open addressing over the names' hashes), so a
+// name is stored once. A plain value; one thread at a time.
 
 #ifndef RULES_INDEXED_LIST_H_
 #define RULES_INDEXED_LIST_H_
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,28 +29,67 @@ class IndexedList {
 
   // The position of the first name equal to `name`, if any.
   std::optional<size_t> Find(const Name& name) const {
-    const auto found = firstPosition_.find(name);
-    if (found == firstPosition_.end()) return std::nullopt;
-    return found->second;
+    if (slots_.empty()) return std::nullopt;
+    for (size_t slot = HomeSlot(name);; slot = NextSlot(slot)) {
+      const size_t position = slots_[slot];
+      if (position == kFreeSlot) return std::nullopt;
+      if (items_[position] == name) return position;
+    }
   }
 
   // Appends `name` and returns its position.
   size_t Append(Name name) {
-    firstPosition_.emplace(name, items_.size());
+    const bool known = Find(name).has_value();
     items_.push_back(std::move(name));
-    return items_.size() - 1;
+    const size_t position = items_.size() - 1;
+    if (!known) Index(position);
+    return position;
   }
 
   // Replaces the whole list.
   void Assign(std::vector<Name> names) {
     items_ = std::move(names);
-    firstPosition_.clear();
-    for (size_t i = 0; i < items_.size(); ++i) firstPosition_.emplace(items_[i], i);
+    slots_.clear();
+    indexed_ = 0;
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (!Find(items_[i])) Index(i);
+    }
   }
 
  private:
+  static constexpr size_t kFreeSlot = static_cast<size_t>(-1);
+  static constexpr size_t kFirstSlotCount = 16;
+
+  size_t HomeSlot(const Name& name) const { return std::hash<Name>{}(name) & (slots_.size() - 1); }
+  size_t NextSlot(size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+
+  // Enters the first occurrence of a name; the slots stay at most half full.
+  void Index(size_t position) {
+    if (2 * (indexed_ + 1) > slots_.size()) Grow();
+    Place(position);
+    ++indexed_;
+  }
+
+  void Grow() {
+    const std::vector<size_t> old = std::move(slots_);
+    slots_.assign(old.empty() ? kFirstSlotCount : 2 * old.size(), kFreeSlot);
+    for (const size_t position : old) {
+      if (position != kFreeSlot) Place(position);
+    }
+  }
+
+  // Puts `position` into the first free slot from its name's home slot on.
+  void Place(size_t position) {
+    size_t slot = HomeSlot(items_[position]);
+    while (slots_[slot] != kFreeSlot) slot = NextSlot(slot);
+    slots_[slot] = position;
+  }
+
   std::vector<Name> items_;
-  std::unordered_map<Name, size_t> firstPosition_;
+  // A power-of-two table of positions in `items_`, kFreeSlot where none.
+  std::vector<size_t> slots_;
+  // How many positions the slots hold.
+  size_t indexed_ = 0;
 };
 
 }  // namespace rules

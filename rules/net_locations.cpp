@@ -44,7 +44,10 @@ std::optional<std::string> IndexableName(const std::u16string& name) {
   return normalized;
 }
 
+// Sorts the array, first giving back the room its growth left unused: the arrays are
+// complete when they are finalized and live as long as the records.
 void SortByHashes(std::vector<HashLocation>& locations) {
+  locations.shrink_to_fit();
   std::stable_sort(locations.begin(), locations.end(), [](const HashLocation& a, const HashLocation& b) {
     return a.Hash != b.Hash ? a.Hash < b.Hash : a.ReverseHash < b.ReverseHash;
   });

@@ -13,6 +13,7 @@
 
 #include "rules/indexed_list.h"
 #include "rules/location_entry.h"
+#include "rules/location_entry_list.h"
 #include "rules/pattern_trie.h"
 
 namespace rules {
@@ -53,7 +54,7 @@ class NetLocations {
   // when negative). False, with an error trace, when a trie does not fit its table.
   [[nodiscard]] bool Finalize(int32_t pause);
 
-  std::vector<LocationEntry> Entries;
+  LocationEntryList Entries;
   std::vector<HashLocation> UrlLocations;
   std::vector<HashLocation> HostLocations;
   std::vector<HashLocation> DomainLocations;

@@ -31,9 +31,9 @@ void DecipherKeyTable() {
 }
 
 bool ApplyRulesFileKey(uint8_t* data, size_t length) {
-  PrepareKeyTable();
-  if (g_keyLength == 0) return false;
-  ApplyCipher(g_key, g_keyLength, data, length);
+  PiecewiseEncipherer cipher;
+  if (!cipher.Start()) return false;
+  cipher.Apply(data, length);
   return true;
 }
 
@@ -46,6 +46,13 @@ bool Encrypt(uint8_t* data, size_t length) { return ApplyRulesFileKey(data, leng
 bool Decrypt(uint8_t* data, size_t length) {
   CScopedExecutionTimer timer(u"Decrypt");
   return ApplyRulesFileKey(data, length);
+}
+
+bool PiecewiseEncipherer::Start() {
+  PrepareKeyTable();
+  if (g_keyLength == 0) return false;
+  state_.Schedule(g_key, g_keyLength);
+  return true;
 }
 
 }  // namespace rules

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "rules/cipher_state.h"
+
 namespace rules {
 
 // Deciphers the key table once per process; later calls return at once.
@@ -18,6 +20,20 @@ bool Encrypt(uint8_t* data, size_t length);
 
 // Deciphers `length` bytes in place (timed as "Decrypt"); false when no key is prepared.
 bool Decrypt(uint8_t* data, size_t length);
+
+// Enciphers a stream that is at hand in pieces: the pieces, enciphered in order, are the
+// bytes Encrypt gives for the whole stream. One object belongs to one stream and thread.
+class PiecewiseEncipherer {
+ public:
+  // Starts the keystream under the rules-file key; false when no key is prepared.
+  bool Start();
+
+  // Enciphers the next `length` bytes of the stream in place.
+  void Apply(uint8_t* data, size_t length) { state_.Apply(data, data, length); }
+
+ private:
+  CipherState state_;
+};
 
 // A member without data whose construction prepares the cipher, so its holder can
 // encipher and decipher from the start.

@@ -29,6 +29,17 @@ bool ReadExtraTexts(MemoryFile& file, std::array<std::u16string, 7>& texts) {
 
 bool WriteRulesStream(const Configuration& configuration, const IndicatorsData& indicators,
                       MemoryFile& file) {
+  // A counting pass first, so the stream is written into room of its exact size rather
+  // than a buffer grown by doubling (up to twice the stream, and three times while it
+  // moves). Its failures are left to the real pass to report.
+  MemoryFile sizing = MemoryFile::ForSizing();
+  bool sized = false;
+  {
+    ScopedQuietSteps quiet;
+    sized = Write(configuration, sizing) && Write(indicators, sizing);
+  }
+  // Without the room the writes below grow the buffer themselves.
+  if (sized) file.Reserve(sizing.BytesWritten());
   return Write(configuration, file) && Write(indicators, file);
 }
 

@@ -45,14 +45,14 @@ bool IdentifierLines::OnLine(const RuleLine& line) {
     if (entry->Kind == LocationEntry::kUrl) CountUrlRule();
     if (entry->Kind == LocationEntry::kHostname) CountHostnameRule();
     lastEntry_ = configuration_.IdentifierEntries.size();
-    configuration_.IdentifierEntries.push_back(std::move(*entry));
+    configuration_.IdentifierEntries.push_back(*entry);
     return true;
   }
   if (line.tag != "<TD>" || !lastEntry_) return true;
-  LocationEntry& last = configuration_.IdentifierEntries[*lastEntry_];
-  const std::u16string group = AnsiToWide(line.value);
-  configuration_.IdentifierDomains[last.Name] = group;
-  last.Group = group;
+  LocationEntry last = configuration_.IdentifierEntries[*lastEntry_];
+  last.Group = AnsiToWide(line.value);
+  configuration_.IdentifierDomains[last.Name] = last.Group;
+  configuration_.IdentifierEntries.SetGroup(*lastEntry_, last.Group);
   return configuration_.IdentifierLocations.AddLocation(last);
 }
 

@@ -5,19 +5,44 @@
 #include <stdexcept>
 
 namespace rules {
+namespace {
 
-bool MemoryFile::WriteBytes(const void* data, size_t count) {
-  if (readMode_) return false;
-  if (count == 0) return true;
-  const auto* bytes = static_cast<const uint8_t*>(data);
+// Runs `growth` of the buffer; false when memory is short or the size is beyond a vector's.
+template <class Growth>
+bool TryGrowing(Growth growth) {
   try {
-    buffer_.insert(buffer_.end(), bytes, bytes + count);
+    growth();
   } catch (const std::bad_alloc&) {
     return false;
   } catch (const std::length_error&) {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+MemoryFile MemoryFile::ForSizing() {
+  MemoryFile file;
+  file.sizingOnly_ = true;
+  return file;
+}
+
+bool MemoryFile::WriteBytes(const void* data, size_t count) {
+  if (readMode_) return false;
+  if (count == 0) return true;
+  if (sizingOnly_) {
+    sizedBytes_ += count;
+    return true;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  return TryGrowing([&] { buffer_.insert(buffer_.end(), bytes, bytes + count); });
+}
+
+bool MemoryFile::Reserve(size_t count) {
+  if (readMode_) return false;
+  if (sizingOnly_ || count <= buffer_.capacity() - buffer_.size()) return true;
+  return TryGrowing([&] { buffer_.reserve(buffer_.size() + count); });
 }
 
 bool MemoryFile::ReadBytes(size_t count, void* destination) {

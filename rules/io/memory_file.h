@@ -22,8 +22,19 @@ class MemoryFile {
   MemoryFile(MemoryFile&&) = default;
   MemoryFile& operator=(MemoryFile&&) = default;
 
+  // A file that only counts the bytes written to it, to learn an encoding's size before
+  // writing it for real; its buffer stays empty.
+  static MemoryFile ForSizing();
+
   // Appends `count` bytes; false in read mode or when the buffer cannot grow.
   bool WriteBytes(const void* data, size_t count);
+
+  // Makes room for `count` more bytes, so writing them grows the buffer at most once;
+  // false in read mode or when memory is short.
+  bool Reserve(size_t count);
+
+  // Write side: the bytes written so far.
+  size_t BytesWritten() const { return sizingOnly_ ? sizedBytes_ : buffer_.size(); }
 
   // Copies the next `count` bytes to `destination`; false, copying nothing, outside read
   // mode or when fewer bytes remain.
@@ -52,6 +63,9 @@ class MemoryFile {
 
  private:
   std::vector<uint8_t> buffer_;
+  // A sizing file counts its writes in `sizedBytes_` instead of keeping them.
+  bool sizingOnly_ = false;
+  size_t sizedBytes_ = 0;
   uint32_t position_ = 0;
   bool readMode_ = false;
   // The stream, with one spare byte beyond `length_` that no read reaches.

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <new>
 
 #include "frame/trace.h"
@@ -47,8 +48,56 @@ bool Allocate(std::vector<uint8_t>& bytes, size_t size) {
   return true;
 }
 
-// Writes the length field and the enciphered stream; deletes what it wrote when that fails.
-bool WriteRulesFile(const std::string& path, uint32_t length, const uint8_t* data, size_t size) {
+// A compressed stream held in blocks of at most kBlockBytes, so that no buffer is sized
+// for the stream's whole length before its compressed length is known.
+using Blocks = std::vector<std::vector<uint8_t>>;
+constexpr size_t kBlockBytes = size_t{256} << 10;
+
+// Appends a block of `size` bytes; false when memory is short.
+bool AddBlock(Blocks& blocks, size_t size) {
+  try {
+    blocks.emplace_back(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Compresses `data` exactly as zlib's one-shot compression at the default level does,
+// into blocks of at most `limit` bytes in all. Z_OK, Z_BUF_ERROR when the result does not
+// fit `limit`, Z_MEM_ERROR when memory is short, or another zlib error.
+int CompressInBlocks(const uint8_t* data, uint32_t size, size_t limit, Blocks& blocks) {
+  z_stream stream{};
+  int result = deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+  if (result != Z_OK) return result;
+  stream.next_in = const_cast<Bytef*>(data);
+  stream.avail_in = size;
+  size_t total = 0;
+  while (result == Z_OK) {
+    const size_t room = std::min(kBlockBytes, limit - total);
+    if (room == 0) {
+      result = Z_BUF_ERROR;
+      break;
+    }
+    if (!AddBlock(blocks, room)) {
+      result = Z_MEM_ERROR;
+      break;
+    }
+    stream.next_out = blocks.back().data();
+    stream.avail_out = static_cast<uInt>(room);
+    result = deflate(&stream, Z_FINISH);
+    blocks.back().resize(room - stream.avail_out);
+    total += blocks.back().size();
+  }
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) return result;
+  // The last block is seldom full; it keeps only what it holds.
+  blocks.back().shrink_to_fit();
+  return Z_OK;
+}
+
+// Writes the length field and the enciphered blocks; deletes what it wrote when that fails.
+bool WriteRulesFile(const std::string& path, uint32_t length, const Blocks& blocks) {
   ScopedFile file = ScopedFile::CreateForWriting(path);
   if (!file.IsOpen()) {
     VN_TRACE_ERROR(10, "MemoryFile::SaveFile: cannot create", path, GetLastError());
@@ -56,9 +105,11 @@ bool WriteRulesFile(const std::string& path, uint32_t length, const uint8_t* dat
   }
   uint8_t lengthField[kLengthFieldBytes];
   PutLength(length, lengthField);
-  if (file.Write(lengthField, sizeof(lengthField)) && file.Write(data, size) && file.Close()) {
-    return true;
+  bool written = file.Write(lengthField, sizeof(lengthField));
+  for (const std::vector<uint8_t>& block : blocks) {
+    written = written && file.Write(block.data(), block.size());
   }
+  if (written && file.Close()) return true;
   VN_TRACE_ERROR(11, "MemoryFile::SaveFile: cannot write", path, GetLastError());
   file.Close();
   DeleteFileAt(path);
@@ -74,24 +125,24 @@ bool MemoryFile::SaveFile(const std::string& path) {
     return false;
   }
   length_ = static_cast<uint32_t>(buffer_.size());
-  std::vector<uint8_t> compressed;
-  if (!Allocate(compressed, size_t{length_} + 1)) {
+  // The compressed stream must not be longer than the stream itself.
+  Blocks compressed;
+  const int zlibResult = CompressInBlocks(buffer_.data(), length_, length_, compressed);
+  if (zlibResult == Z_MEM_ERROR) {
     VN_TRACE_ERROR(13, "MemoryFile::SaveFile: out of memory", length_);
     return false;
   }
-  // The compressed stream must not be longer than the stream itself.
-  uLongf compressedSize = length_;
-  const int zlibResult =
-      compress2(compressed.data(), &compressedSize, buffer_.data(), length_, Z_DEFAULT_COMPRESSION);
   if (zlibResult != Z_OK) {
     VN_TRACE_ERROR(14, "MemoryFile::SaveFile: compression failed", zlibResult);
     return false;
   }
-  if (!Encrypt(compressed.data(), compressedSize)) {
+  PiecewiseEncipherer cipher;
+  if (!cipher.Start()) {
     VN_TRACE_ERROR(15, "MemoryFile::SaveFile: cannot encipher");
     return false;
   }
-  return WriteRulesFile(path, length_, compressed.data(), compressedSize);
+  for (std::vector<uint8_t>& block : compressed) cipher.Apply(block.data(), block.size());
+  return WriteRulesFile(path, length_, compressed);
 }
 
 bool MemoryFile::LoadFile(const std::string& path) {

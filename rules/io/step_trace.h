@@ -9,8 +9,22 @@
 
 namespace rules {
 
-// Writes the error trace of `operation` failing at `step`.
+// Writes the error trace of `operation` failing at `step`, unless the thread's failed
+// steps are silenced.
 void TraceFailedStep(const char* operation, uint32_t step);
+
+// Silences the failed-step traces of the calling thread while it lives: for a trial pass
+// whose failures the real pass that follows reports. Lives on the stack of that thread.
+class ScopedQuietSteps {
+ public:
+  ScopedQuietSteps();
+  ~ScopedQuietSteps();
+  ScopedQuietSteps(const ScopedQuietSteps&) = delete;
+  ScopedQuietSteps& operator=(const ScopedQuietSteps&) = delete;
+
+ private:
+  bool wasQuiet_;
+};
 
 class StepTrace {
  public:

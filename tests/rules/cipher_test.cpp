@@ -74,6 +74,22 @@ TEST(RulesCipherTest, EachCallStartsAFreshKeystream) {
   EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + 16, halves.begin()));
 }
 
+TEST(RulesCipherTest, PiecesEncipheredInOrderMatchTheWholeStream) {
+  std::vector<uint8_t> plain(1000);
+  for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 31);
+  std::vector<uint8_t> whole = plain;
+  ASSERT_TRUE(Encrypt(whole.data(), whole.size()));
+  std::vector<uint8_t> pieces = plain;
+  PiecewiseEncipherer cipher;
+  ASSERT_TRUE(cipher.Start());
+  // Piece borders, an empty piece and one-byte pieces among them.
+  const std::vector<size_t> borders = {0, 0, 1, 255, 256, 999, 1000};
+  for (size_t i = 1; i < borders.size(); ++i) {
+    cipher.Apply(pieces.data() + borders[i - 1], borders[i] - borders[i - 1]);
+  }
+  EXPECT_EQ(pieces, whole);
+}
+
 TEST(RulesCipherTest, ThreadsEncipherAlike) {
   const std::vector<uint8_t> plain = Bytes("same bytes on every thread");
   std::vector<std::vector<uint8_t>> results(8, plain);

@@ -243,6 +243,19 @@ TEST_F(EncodingTraceTest, MalformedStreamsFailCleanlyWithTheirTrace) {
   }
 }
 
+TEST_F(EncodingTraceTest, StreamThatCannotBeWrittenTracesEachFailingWriterOnce) {
+  ConfigurationPtr configuration = NewConfiguration();
+  ProxyPattern pattern;
+  pattern.StartsWith = std::u16string(kMaxEncodedStringUnits + 1, u'x');
+  configuration->ProxyPatterns.push_back(pattern);
+  TraceCapture traces(machineRoot() / "trace.log", 2);
+  MemoryFile file;
+  EXPECT_FALSE(WriteRulesStream(*configuration, IndicatorsData(), file));
+  EXPECT_EQ(traces.FirstArguments(),
+            (std::vector<std::string>{"ProxyPattern::Write", "WriteVectorClass",
+                                      "Configuration::Write"}));
+}
+
 TEST_F(EncodingTraceTest, RecordListsRefuseElementsOfAnotherVersion) {
   TraceCapture traces(machineRoot() / "trace.log", 2);
   // FastTagSearch: one tag of version 2.

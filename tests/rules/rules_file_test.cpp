@@ -75,6 +75,30 @@ TEST_F(RulesFileTest, SavedFileIsTheLengthThenTheEncipheredZlibStream) {
   EXPECT_EQ(testing::EncodedStream(*reloaded, reloadedIndicators), stream);
 }
 
+TEST_F(RulesFileTest, LargeStreamIsSavedAsOneShotCompressionWritesIt) {
+  // Text that packs to several hundred kilobytes.
+  Bytes stream;
+  uint32_t state = 7;
+  while (stream.size() < (2u << 20)) {
+    state = state * 1103515245 + 12345;
+    const std::string word = "rule" + std::to_string(state >> 20) + ";";
+    stream.insert(stream.end(), word.begin(), word.end());
+  }
+  const Bytes file = FileBytes(Saved(stream, "large.dat"));
+
+  Bytes compressed(compressBound(stream.size()));
+  uLongf compressedSize = compressed.size();
+  ASSERT_EQ(compress2(compressed.data(), &compressedSize, stream.data(), stream.size(),
+                      Z_DEFAULT_COMPRESSION),
+            Z_OK);
+  ASSERT_GT(compressedSize, 400u << 10);
+  compressed.resize(compressedSize);
+  ASSERT_TRUE(Encrypt(compressed.data(), compressed.size()));
+  Bytes expected(4);
+  expected.insert(expected.end(), compressed.begin(), compressed.end());
+  EXPECT_EQ(file, WithLengthField(expected, static_cast<uint32_t>(stream.size())));
+}
+
 struct MalformedFile {
   const char* what;
   Bytes bytes;
