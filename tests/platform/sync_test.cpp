@@ -122,13 +122,15 @@ TEST(Waits, WaitAnyTakesTheLowestSignalledIndexOnly) {
 TEST(Waits, WaitAllTakesEverythingAtOnce) {
   Handle event(CreateEventW(nullptr, FALSE, TRUE, nullptr));
   Handle mutex(CreateMutexW(nullptr, FALSE, nullptr));
+  Handle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   const HANDLE set[] = {event.value, mutex.value};
   std::thread holder([&] {
     WaitForSingleObject(mutex.value, INFINITE);
+    SetEvent(held.value);
     std::this_thread::sleep_for(50ms);
     ReleaseMutex(mutex.value);
   });
-  std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(WaitForSingleObject(held.value, 2000), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, 0), WAIT_TIMEOUT);
   EXPECT_EQ(WaitForSingleObject(event.value, 0), WAIT_OBJECT_0);  // not consumed by the failed try
   SetEvent(event.value);
