@@ -70,6 +70,22 @@ CKeyIdentifier sha1OfKey() {
   return value;
 }
 
+// One restriction of the built-in chain, whose subject key identifier is the SHA-1 of
+// its own key.
+CCertRestriction chainRestriction(const CDistinguishedName& subject,
+                                  const CDistinguishedName& issuer,
+                                  const CBasicConstraints& constraints, const CKeyUsage& usage,
+                                  const CKeyIdentifier& authorityKeyId) {
+  CCertRestriction entry;
+  entry.setSubject(subject);
+  entry.setIssuer(issuer);
+  entry.setBasicConstraints(constraints);
+  entry.setKeyUsage(usage);
+  entry.setAuthorityKeyId(authorityKeyId);
+  entry.setSubjectKeyId(sha1OfKey());
+  return entry;
+}
+
 }  // namespace
 
 bool CCertRestriction::matches(const CCertRestriction& actual, EVP_PKEY* issuerKey,
@@ -119,53 +135,33 @@ void buildDefaultRestrictions(std::vector<CCertRestriction>& list,
                               const std::u16string& extraOrgUnit,
                               const TrustSettings& settings) {
   using SubjectType = CBasicConstraints::SubjectType;
-  std::vector<CCertRestriction> built;
-  CDistinguishedName subject;
-  CDistinguishedName issuer;
-  CCertRestriction entry;
+  CDistinguishedName root;
+  root.addOrg(settings.organisation);
+  root.addCommonName(settings.rootCaName);
+  CDistinguishedName codeSigningCa;
+  codeSigningCa.addOrg(settings.organisation);
+  codeSigningCa.addCommonName(settings.codeSigningCaName);
+  CDistinguishedName signer;
+  signer.addOrg(settings.organisation);
+  signer.addOrgUnit(settings.signingUnit);
+  if (!extraOrgUnit.empty()) signer.addOrgUnit(extraOrgUnit);
+  signer.addCommonName(settings.organisation);
 
-  subject.addOrg(settings.organisation);
-  subject.addCommonName(settings.rootCaName);
-  entry.setSerial(CByteArray(settings.rootSerial.data(), settings.rootSerial.size()));
-  entry.setSubject(subject);
-  entry.setIssuer(subject);
-  entry.setBasicConstraints(
-      basicConstraints(SubjectType::kCertificateAuthority, CBasicConstraints::kNoPathLimit));
-  entry.setKeyUsage(caKeyUsage());
-  entry.setSubjectKeyId(sha1OfKey());
-  built.push_back(entry);
-  issuer = subject;
-
-  entry.clear();
-  subject.clear();
-  subject.addOrg(settings.organisation);
-  subject.addCommonName(settings.codeSigningCaName);
-  entry.setSubject(subject);
-  entry.setIssuer(issuer);
-  entry.setBasicConstraints(basicConstraints(SubjectType::kCertificateAuthority, 0));
-  entry.setKeyUsage(caKeyUsage());
-  entry.setAuthorityKeyId(sha1OfKey());
-  entry.setSubjectKeyId(sha1OfKey());
-  built.push_back(entry);
-  issuer = subject;
-
-  entry.clear();
-  subject.clear();
-  subject.addOrg(settings.organisation);
-  subject.addOrgUnit(settings.signingUnit);
-  if (!extraOrgUnit.empty()) subject.addOrgUnit(extraOrgUnit);
-  subject.addCommonName(settings.organisation);
-  entry.setSubject(subject);
-  entry.setIssuer(issuer);
-  entry.setBasicConstraints(
-      basicConstraints(SubjectType::kEndEntity, CBasicConstraints::kEndEntityPathLength));
-  entry.setKeyUsage(signerKeyUsage());
-  entry.setAuthorityKeyId(sha1OfKey());
-  entry.setSubjectKeyId(sha1OfKey());
-  built.push_back(entry);
-
-  // Appended in one step, so a failure leaves the caller's list as it was.
-  built.insert(built.begin(), list.begin(), list.end());
+  // Built on a copy and swapped in, so a failure leaves the caller's list as it was.
+  std::vector<CCertRestriction> built = list;
+  CCertRestriction rootEntry = chainRestriction(
+      root, root,
+      basicConstraints(SubjectType::kCertificateAuthority, CBasicConstraints::kNoPathLimit),
+      caKeyUsage(), CKeyIdentifier());
+  rootEntry.setSerial(CByteArray(settings.rootSerial.data(), settings.rootSerial.size()));
+  built.push_back(rootEntry);
+  built.push_back(chainRestriction(codeSigningCa, root,
+                                   basicConstraints(SubjectType::kCertificateAuthority, 0),
+                                   caKeyUsage(), sha1OfKey()));
+  built.push_back(chainRestriction(
+      signer, codeSigningCa,
+      basicConstraints(SubjectType::kEndEntity, CBasicConstraints::kEndEntityPathLength),
+      signerKeyUsage(), sha1OfKey()));
   list.swap(built);
 }
 

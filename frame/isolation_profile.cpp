@@ -101,22 +101,42 @@ bool NamesSection(u16string_view header, u16string_view section) {
   return winplat::StartsWithNoCase(Trim(name), section);
 }
 
-// The value of the first line of the section that begins with `key`. A text without a
-// line end has no lines, so it yields nothing; the text after the last line end is taken
-// only inside the section. The section ends at the next header.
-std::u16string LookUp(u16string_view text, u16string_view section, u16string_view key) {
-  ProfileLines lines(text);
-  bool inSection = false;
-  u16string_view line;
-  bool tail = false;
-  while (lines.Next(&line, &tail)) {
-    if (tail && !inSection) break;
-    if (IsHeader(line)) {
-      if (inSection) break;
-      inSection = NamesSection(line, section);
-      continue;
+// The lines of one section, its header left out. A text without a line end has no
+// lines; the text after the last line end is taken only inside the section. The section
+// ends at the next header.
+class SectionLines {
+ public:
+  SectionLines(u16string_view text, u16string_view section) : lines_(text), section_(section) {}
+
+  // The next line of the section into *line; false past its end.
+  bool Next(u16string_view* line) {
+    bool tail = false;
+    while (!done_ && lines_.Next(line, &tail)) {
+      if (tail && !inSection_) break;
+      if (IsHeader(*line)) {
+        if (inSection_) break;
+        inSection_ = NamesSection(*line, section_);
+        continue;
+      }
+      if (inSection_) return true;
     }
-    if (!inSection || !winplat::StartsWithNoCase(line, key)) continue;
+    done_ = true;
+    return false;
+  }
+
+ private:
+  ProfileLines lines_;
+  u16string_view section_;
+  bool inSection_ = false;
+  bool done_ = false;
+};
+
+// The value of the first line of the section that begins with `key`.
+std::u16string LookUp(u16string_view text, u16string_view section, u16string_view key) {
+  SectionLines lines(text, section);
+  u16string_view line;
+  while (lines.Next(&line)) {
+    if (!winplat::StartsWithNoCase(line, key)) continue;
     const size_t equals = line.find(u'=');
     if (equals == u16string_view::npos) break;
     u16string_view value = line.substr(equals + 1);
@@ -128,19 +148,10 @@ std::u16string LookUp(u16string_view text, u16string_view section, u16string_vie
 
 // The section's lines as zero-terminated entries.
 std::u16string ListSection(u16string_view text, u16string_view section) {
-  ProfileLines lines(text);
+  SectionLines lines(text, section);
   std::u16string entries;
-  bool inSection = false;
   u16string_view line;
-  bool tail = false;
-  while (lines.Next(&line, &tail)) {
-    if (tail && !inSection) break;
-    if (IsHeader(line)) {
-      if (inSection) break;
-      inSection = NamesSection(line, section);
-      continue;
-    }
-    if (!inSection) continue;
+  while (lines.Next(&line)) {
     const size_t equals = line.find(u'=');
     if (equals == u16string_view::npos) {
       entries.append(line);

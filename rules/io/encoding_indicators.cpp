@@ -12,6 +12,21 @@ namespace rules {
 
 using record_version::kOther;
 
+namespace {
+
+// The records that hold just one code: their version, then the code.
+bool WriteCodeRecord(const char* operation, int32_t code, MemoryFile& file) {
+  StepTrace step(operation);
+  return step(WriteByte(file, kOther)) && step(WriteCode(file, code));
+}
+
+bool ReadCodeRecord(const char* operation, MemoryFile& file, int32_t& code) {
+  StepTrace step(operation);
+  return ReadVersion(file, kOther) && step(ReadCode(file, code));
+}
+
+}  // namespace
+
 bool Write(const IndicatorsData& record, MemoryFile& file) {
   StepTrace step("IndicatorsData::Write");
   return step(WriteByte(file, kOther)) && step(WriteVectorClass(file, record.Indicators));
@@ -60,13 +75,11 @@ bool Read(MemoryFile& file, IndicatorRule& record) {
 }
 
 bool Write(const RuleCategory& record, MemoryFile& file) {
-  StepTrace step("RuleCategory::Write");
-  return step(WriteByte(file, kOther)) && step(WriteCode(file, record.Code));
+  return WriteCodeRecord("RuleCategory::Write", record.Code, file);
 }
 
 bool Read(MemoryFile& file, RuleCategory& record) {
-  StepTrace step("RuleCategory::Read");
-  return ReadVersion(file, kOther) && step(ReadCode(file, record.Code));
+  return ReadCodeRecord("RuleCategory::Read", file, record.Code);
 }
 
 bool Write(const IndicatorExpression& record, MemoryFile& file) {
@@ -82,23 +95,19 @@ bool Read(MemoryFile& file, IndicatorExpression& record) {
 }
 
 bool Write(const ExpressionField& record, MemoryFile& file) {
-  StepTrace step("ExpressionField::Write");
-  return step(WriteByte(file, kOther)) && step(WriteCode(file, record.Code));
+  return WriteCodeRecord("ExpressionField::Write", record.Code, file);
 }
 
 bool Read(MemoryFile& file, ExpressionField& record) {
-  StepTrace step("ExpressionField::Read");
-  return ReadVersion(file, kOther) && step(ReadCode(file, record.Code));
+  return ReadCodeRecord("ExpressionField::Read", file, record.Code);
 }
 
 bool Write(const ExpressionMethod& record, MemoryFile& file) {
-  StepTrace step("ExpressionMethod::Write");
-  return step(WriteByte(file, kOther)) && step(WriteCode(file, record.Code));
+  return WriteCodeRecord("ExpressionMethod::Write", record.Code, file);
 }
 
 bool Read(MemoryFile& file, ExpressionMethod& record) {
-  StepTrace step("ExpressionMethod::Read");
-  return ReadVersion(file, kOther) && step(ReadCode(file, record.Code));
+  return ReadCodeRecord("ExpressionMethod::Read", file, record.Code);
 }
 
 bool Write(const ExpressionValue& record, MemoryFile& file) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filetrust/errors.h"
@@ -63,15 +64,41 @@ class TrustManager : public vntest::MachineRootTest {
     put(path, std::string(bytes.begin(), bytes.end()));
   }
 
-  // Writes data, a guard file listing it and the guard's signature by signer.
-  void writeSigned(const Files& files, const std::string& data, const testpki::Issued& signer,
-                   int64_t signingTime = kSigningTime) const {
+  // Writes data, a guard file listing it and the guard's signature by signer, which
+  // carries certificates.
+  static void writeSignedCarrying(const Files& files, const std::string& data,
+                                  const testpki::Issued& signer,
+                                  std::vector<testpki::Certificate> certificates,
+                                  int64_t signingTime = kSigningTime) {
     const std::string guard = guardListing("config.xml", data);
     put(files.data, data);
     put(files.guard, guard);
-    put(files.signature,
-        signDetached(guard, signer, {signer.certificate, chain.intermediate.certificate},
-                     signingTime));
+    put(files.signature, signDetached(guard, signer, std::move(certificates), signingTime));
+  }
+  // The same, carrying the signer and the test chain's intermediate.
+  void writeSigned(const Files& files, const std::string& data, const testpki::Issued& signer,
+                   int64_t signingTime = kSigningTime) const {
+    writeSignedCarrying(files, data, signer, {signer.certificate, chain.intermediate.certificate},
+                        signingTime);
+  }
+
+  // Writes good files for kData but signature in place of theirs, and adds them to manager.
+  void addWithSignature(const Files& files, gfs::CTrustManager& manager,
+                        const std::vector<uint8_t>& signature) const {
+    writeSigned(files, kData, chain.signer);
+    put(files.signature, signature);
+    addSigned(manager, files);
+  }
+
+  // A signature by the chain's signer over content, carrying the chain, at kSigningTime;
+  // adjust changes the options from there.
+  std::vector<uint8_t> signedWith(const std::string& content,
+                                  const std::function<void(testpki::SignOptions&)>& adjust) const {
+    testpki::SignOptions options;
+    options.signingTime = kSigningTime;
+    options.certificates = carried();
+    adjust(options);
+    return testpki::sign(filetrust_test::bytesOf(content), chain.signer, options);
   }
 
   std::vector<testpki::Certificate> carried() const { return testpki::carriedCertificates(chain); }
@@ -104,6 +131,14 @@ class TrustManager : public vntest::MachineRootTest {
 
 std::u16string verifyFailure(const Files& files, const std::u16string& text) {
   return u"CPkcs7SignedFile::verify(): " + files.signature + text;
+}
+
+std::u16string noTrustedRoot(const Files& files) {
+  return verifyFailure(files, u": no signer certificate chains to any trusted root certificate.");
+}
+
+std::u16string invalidSignature(const Files& files) {
+  return verifyFailure(files, u": invalid signature for " + files.guard + u".");
 }
 
 std::u16string pathFailure(const Files& files, const std::u16string& text,
@@ -224,11 +259,7 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
          put(f.guard, guardListing("config.xml", "evil data"));
          addSigned(m, f);
        },
-       "gfs::bad_sig_error",
-       [&](const Files& f) {
-         return verifyFailure(f, u": invalid signature for " + f.guard + u".");
-       },
-       false},
+       "gfs::bad_sig_error", invalidSignature, false},
       {"a guard file swapped after addGuardFile",
        [&](const Files& f, gfs::CTrustManager& m) {
          writeSigned(f, kData, chain.signer);
@@ -245,45 +276,24 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
        false},
       {"a look-alike chain with fresh keys",
        [&](const Files& f, gfs::CTrustManager& m) {
-         writeSigned(f, kData, chain.signer);
-         const std::string guard = guardListing("config.xml", kData);
-         put(f.signature,
-             signDetached(guard, lookAlike.signer, testpki::carriedCertificates(lookAlike)));
+         writeSignedCarrying(f, kData, lookAlike.signer, testpki::carriedCertificates(lookAlike));
          addSigned(m, f);
        },
-       "gfs::bad_chain_error",
-       [&](const Files& f) {
-         return verifyFailure(f,
-                              u": no signer certificate chains to any trusted root certificate.");
-       },
-       false},
+       "gfs::bad_chain_error", noTrustedRoot, false},
       {"a look-alike root carried inside the signature",
        [&](const Files& f, gfs::CTrustManager& m) {
-         writeSigned(f, kData, chain.signer);
-         const std::string guard = guardListing("config.xml", kData);
-         put(f.signature,
-             signDetached(guard, lookAlike.signer,
-                          {lookAlike.signer.certificate, lookAlike.intermediate.certificate,
-                           lookAlike.root.certificate}));
+         writeSignedCarrying(f, kData, lookAlike.signer,
+                             {lookAlike.signer.certificate, lookAlike.intermediate.certificate,
+                              lookAlike.root.certificate});
          addSigned(m, f);
        },
-       "gfs::bad_chain_error",
-       [&](const Files& f) {
-         return verifyFailure(f,
-                              u": no signer certificate chains to any trusted root certificate.");
-       },
-       false},
+       "gfs::bad_chain_error", noTrustedRoot, false},
       {"a signature added before the root",
        [&](const Files& f, gfs::CTrustManager& m) {
          writeSigned(f, kData, chain.signer);
          m.addGuardFile(f.signature, f.guard);
        },
-       "gfs::bad_chain_error",
-       [&](const Files& f) {
-         return verifyFailure(f,
-                              u": no signer certificate chains to any trusted root certificate.");
-       },
-       false},
+       "gfs::bad_chain_error", noTrustedRoot, false},
       {"signed one second after the signer's notAfter",
        [&](const Files& f, gfs::CTrustManager& m) {
          writeSigned(f, kData, shortLived, kSigningTime + 1);
@@ -294,11 +304,8 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
        false},
       {"an intermediate that expired before the signing time",
        [&](const Files& f, gfs::CTrustManager& m) {
-         const std::string guard = guardListing("config.xml", kData);
-         put(f.data, kData);
-         put(f.guard, guard);
-         put(f.signature, signDetached(guard, oldIntermediate.signer,
-                                       testpki::carriedCertificates(oldIntermediate)));
+         writeSignedCarrying(f, kData, oldIntermediate.signer,
+                             testpki::carriedCertificates(oldIntermediate));
          addSigned(m, f);
        },
        "gfs::bad_cert_error",
@@ -308,12 +315,9 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
        false},
       {"a signature without signing time",
        [&](const Files& f, gfs::CTrustManager& m) {
-         writeSigned(f, kData, chain.signer);
-         testpki::SignOptions options;
-         options.certificates = carried();
-         put(f.signature, testpki::sign(filetrust_test::bytesOf(guardListing("config.xml", kData)),
-                                        chain.signer, options));
-         addSigned(m, f);
+         addWithSignature(f, m,
+                          signedWith(guardListing("config.xml", kData),
+                                     [](testpki::SignOptions& o) { o.signingTime.reset(); }));
        },
        "gfs::securitylib_error",
        [&](const Files&) {
@@ -322,14 +326,9 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
        true},
       {"a signer identified by its key identifier",
        [&](const Files& f, gfs::CTrustManager& m) {
-         writeSigned(f, kData, chain.signer);
-         testpki::SignOptions options;
-         options.signingTime = kSigningTime;
-         options.certificates = carried();
-         options.signerByKeyId = true;
-         put(f.signature, testpki::sign(filetrust_test::bytesOf(guardListing("config.xml", kData)),
-                                        chain.signer, options));
-         addSigned(m, f);
+         addWithSignature(f, m,
+                          signedWith(guardListing("config.xml", kData),
+                                     [](testpki::SignOptions& o) { o.signerByKeyId = true; }));
        },
        "gfs::securitylib_error",
        [&](const Files&) {
@@ -339,34 +338,21 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
        false},
       {"random bytes as the signature",
        [&](const Files& f, gfs::CTrustManager& m) {
-         writeSigned(f, kData, chain.signer);
-         put(f.signature, std::string("\x30\x82\x01\x00random bytes", 16));
-         addSigned(m, f);
+         addWithSignature(f, m,
+                          filetrust_test::bytesOf(std::string("\x30\x82\x01\x00random bytes", 16)));
        },
        "gfs::bad_data_error",
        [&](const Files& f) { return verifyFailure(f, u": error - not a PKCS #7 file."); }, false},
       {"a signature over attached content X paired with guard Y",
        [&](const Files& f, gfs::CTrustManager& m) {
-         writeSigned(f, kData, chain.signer);
-         testpki::SignOptions options;
-         options.signingTime = kSigningTime;
-         options.certificates = carried();
-         options.detached = false;
-         put(f.signature, testpki::sign(filetrust_test::bytesOf(guardListing("x.xml", "X")),
-                                        chain.signer, options));
-         addSigned(m, f);
+         addWithSignature(f, m,
+                          signedWith(guardListing("x.xml", "X"),
+                                     [](testpki::SignOptions& o) { o.detached = false; }));
        },
-       "gfs::bad_sig_error",
-       [&](const Files& f) {
-         return verifyFailure(f, u": invalid signature for " + f.guard + u".");
-       },
-       false},
+       "gfs::bad_sig_error", invalidSignature, false},
       {"a signer issued directly by the root",
        [&](const Files& f, gfs::CTrustManager& m) {
-         const std::string guard = guardListing("config.xml", kData);
-         put(f.data, kData);
-         put(f.guard, guard);
-         put(f.signature, signDetached(guard, fromRoot, {fromRoot.certificate}));
+         writeSignedCarrying(f, kData, fromRoot, {fromRoot.certificate});
          addSigned(m, f);
        },
        "gfs::bad_cert_error",
@@ -376,11 +362,7 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
        false},
       {"a signer no restriction applies to",
        [&](const Files& f, gfs::CTrustManager& m) {
-         const std::string guard = guardListing("config.xml", kData);
-         put(f.data, kData);
-         put(f.guard, guard);
-         put(f.signature,
-             signDetached(guard, stranger, {stranger.certificate, chain.intermediate.certificate}));
+         writeSigned(f, kData, stranger);
          addSigned(m, f);
        },
        "gfs::bad_cert_error",
@@ -435,12 +417,8 @@ TEST_F(TrustManager, TheSignatureAndThePathUseOneSignerCertificate) {
   const testpki::Issued forged = testpki::issue(spec, strangerKey, &strangerAsIntermediate);
 
   const Files files = filesIn("forged");
-  const std::string guard = guardListing("config.xml", kData);
-  put(files.data, kData);
-  put(files.guard, guard);
-  put(files.signature,
-      signDetached(guard, forged,
-                   {forged.certificate, genuine.certificate, chain.intermediate.certificate}));
+  writeSignedCarrying(files, kData, forged,
+                      {forged.certificate, genuine.certificate, chain.intermediate.certificate});
   gfs::CTrustManager manager(settings);
   // Whichever of the two the message lists first, the forged key never passes.
   const std::string kind = failureOf([&] { addSigned(manager, files); }).kind;

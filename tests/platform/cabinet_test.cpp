@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <libgcab.h>
 #include <mspack.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "crafted_cabinet.h"
 #include "machine_root.h"
 
 namespace fs = std::filesystem;
@@ -242,26 +242,6 @@ int FolderCount(const mscabd_cabinet& cabinet) {
   return count;
 }
 
-// A cabinet written by libgcab itself, one MSZIP folder holding each name with its own
-// name as content.
-void CraftCabinet(const fs::path& path, const std::vector<std::string>& names) {
-  g_autoptr(GCabCabinet) cabinet = gcab_cabinet_new();
-  g_autoptr(GCabFolder) folder = gcab_folder_new(GCAB_COMPRESSION_MSZIP);
-  for (const std::string& name : names) {
-    g_autoptr(GBytes) content = g_bytes_new(name.data(), name.size());
-    g_autoptr(GCabFile) entry = gcab_file_new_with_bytes(name.c_str(), content);
-    ASSERT_TRUE(gcab_folder_add_file(folder, entry, FALSE, nullptr, nullptr)) << name;
-  }
-  ASSERT_TRUE(gcab_cabinet_add_folder(cabinet, folder, nullptr));
-  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
-  g_autoptr(GFileOutputStream) stream =
-      g_file_replace(file, nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, nullptr);
-  ASSERT_NE(stream, nullptr);
-  ASSERT_TRUE(gcab_cabinet_write_simple(cabinet, G_OUTPUT_STREAM(stream), nullptr, nullptr, nullptr,
-                                        nullptr));
-  ASSERT_TRUE(g_output_stream_close(G_OUTPUT_STREAM(stream), nullptr, nullptr));
-}
-
 class CabinetTest : public vntest::MachineRootTest {
  protected:
   fs::path Path(const std::string& relative) const { return machineRoot() / relative; }
@@ -425,7 +405,10 @@ TEST_F(CabinetTest, UnsafeEntryNamesAreNeverWritten) {
       "..\\evil", "/abs", "C:\\x", "c:relative", "\\\\server\\share\\y", "sub\\..\\..\\up", ""};
   std::vector<std::string> names = {"good.txt", "..dots-only-prefix", "sub\\inner.txt"};
   names.insert(names.end(), unsafe.begin(), unsafe.end());
-  CraftCabinet(cabinet, names);
+  // Each entry holds its own name.
+  std::vector<vntest::CabinetEntry> entries;
+  for (const std::string& name : names) entries.push_back({name, {name.begin(), name.end()}});
+  vntest::CraftCabinet(cabinet, entries);
 
   ExtractLog log;
   log.folder = Path("out/deep");

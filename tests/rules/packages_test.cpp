@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <libgcab.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "allocation_probe.h"
+#include "crafted_cabinet.h"
 #include "machine_root.h"
 #include "rules/io/memory_file.h"
 #include "rules/io/record_encoding.h"
@@ -89,26 +89,6 @@ struct PlainBundle {
   }
   std::vector<uint8_t> bytes;
 };
-
-// A cabinet written by libgcab directly, so that it may hold any names.
-void CraftCabinet(const fs::path& path,
-                  const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
-  g_autoptr(GCabCabinet) cabinet = gcab_cabinet_new();
-  g_autoptr(GCabFolder) folder = gcab_folder_new(GCAB_COMPRESSION_MSZIP);
-  for (const auto& [name, content] : entries) {
-    g_autoptr(GBytes) bytes = g_bytes_new(content.data(), content.size());
-    g_autoptr(GCabFile) entry = gcab_file_new_with_bytes(name.c_str(), bytes);
-    ASSERT_TRUE(gcab_folder_add_file(folder, entry, FALSE, nullptr, nullptr)) << name;
-  }
-  ASSERT_TRUE(gcab_cabinet_add_folder(cabinet, folder, nullptr));
-  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
-  g_autoptr(GFileOutputStream) stream =
-      g_file_replace(file, nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, nullptr);
-  ASSERT_NE(stream, nullptr);
-  ASSERT_TRUE(gcab_cabinet_write_simple(cabinet, G_OUTPUT_STREAM(stream), nullptr, nullptr, nullptr,
-                                        nullptr));
-  ASSERT_TRUE(g_output_stream_close(G_OUTPUT_STREAM(stream), nullptr, nullptr));
-}
 
 // The records a load fills, starting empty.
 struct Records {
@@ -216,10 +196,10 @@ TEST_F(PackagesTest, UnsafeEntriesAreWrittenNowhere) {
   const std::vector<uint8_t> bundle = FileBytes(Path("samples/packed2.dat"));
   fs::remove_all(Path("samples"));
   const fs::path package = Path("hostile.zip");
-  CraftCabinet(package, {{"..\\evil", Bytes("evil")},
-                         {"/abs", Bytes("abs")},
-                         {"C:\\x", Bytes("x")},
-                         {"packed2.dat", bundle}});
+  vntest::CraftCabinet(package, {{"..\\evil", Bytes("evil")},
+                                 {"/abs", Bytes("abs")},
+                                 {"C:\\x", Bytes("x")},
+                                 {"packed2.dat", bundle}});
 
   Records records;
   EXPECT_TRUE(LoadConfigFile(records.configuration, winplat::Utf8ToWide(package.string()),
