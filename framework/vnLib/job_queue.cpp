@@ -24,7 +24,10 @@ struct WorkItem {
 
 struct QueueState {
   std::mutex lock;
+  // Work or Stop for the queue threads. Waits for the threads' end use `ended`, so that
+  // a Post's notify_one always reaches a queue thread.
   std::condition_variable changed;
+  std::condition_variable ended;
   std::deque<WorkItem> waiting;          // guarded by lock
   std::vector<std::thread::id> threads;  // running threads, guarded by lock
   bool started = false;                  // guarded by lock
@@ -58,7 +61,7 @@ void Serve(const std::shared_ptr<QueueState>& state) {
   const auto self =
       std::find(state->threads.begin(), state->threads.end(), std::this_thread::get_id());
   if (self != state->threads.end()) state->threads.erase(self);
-  state->changed.notify_all();
+  state->ended.notify_all();
 }
 
 bool OnQueueThread(const QueueState& state) {
@@ -146,13 +149,13 @@ BOOL QueueWait(Queue* queue, DWORD milliseconds) noexcept {
   QueueState& state = *queue->state;
   std::unique_lock<std::mutex> hold(state.lock);
   if (OnQueueThread(state)) return FALSE;
-  const auto ended = [&] { return state.threads.empty(); };
+  const auto allEnded = [&] { return state.threads.empty(); };
   if (milliseconds == INFINITE) {
-    state.changed.wait(hold, ended);
+    state.ended.wait(hold, allEnded);
     return TRUE;
   }
-  return state.changed.wait_for(hold, std::chrono::milliseconds(milliseconds), ended) ? TRUE
-                                                                                      : FALSE;
+  return state.ended.wait_for(hold, std::chrono::milliseconds(milliseconds), allEnded) ? TRUE
+                                                                                       : FALSE;
 }
 
 }  // namespace impl

@@ -58,6 +58,16 @@ void SatisfyThroughPartner(Segment& segment, const WaitRecord& proxy, uint32_t i
   if (lockHere) partner.Unlock();
 }
 
+// True while a proxy record's deciding record still waits.
+bool PartnerWaiting(const WaitRecord& proxy) {
+  Segment& partner = *proxy.partner;
+  const bool lockHere = !partner.HeldByThisThread();
+  if (lockHere) partner.Lock();
+  const bool waiting = partner.record(proxy.partnerRecord).state == WaitState::Waiting;
+  if (lockHere) partner.Unlock();
+  return waiting;
+}
+
 }  // namespace
 
 KernelObject::~KernelObject() {
@@ -189,6 +199,19 @@ void AbandonIfOwnerEnded(Segment& segment, uint32_t index) {
   mutex.recursion = 0;
   mutex.abandoned = 1;
   SatisfyWaiters(segment, index);
+}
+
+int CountWaiters(Segment& segment, uint32_t index) {
+  int count = 0;
+  for (uint32_t record = 0; record < kSegmentWaitRecords; ++record) {
+    const WaitRecord& waiting = segment.record(record);
+    if (waiting.state != WaitState::Waiting || !Contains(waiting, index) ||
+        !ProcessAlive(waiting.waiter.pid, waiting.waiter.processStart)) {
+      continue;
+    }
+    if (!waiting.partner || PartnerWaiting(waiting)) ++count;
+  }
+  return count;
 }
 
 }  // namespace winplat::internal

@@ -52,4 +52,7 @@ void SatisfyWaiters(Segment& segment, uint32_t index);
 // Releases a mutex whose owner thread has ended, marking it abandoned for the next owner.
 void AbandonIfOwnerEnded(Segment& segment, uint32_t index);
 
+// The number of living threads whose wait on the object is still open.
+int CountWaiters(Segment& segment, uint32_t index);
+
 }  // namespace winplat::internal

@@ -23,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using vntest::BinFolder;
 using vntest::Wide;
 
@@ -95,10 +94,10 @@ class DelayLoaderTest : public vntest::CoreBoundTest {
       return 0;
     });
     Outcome outcome;
-    outcome.load = child.NextReport(10s).value_or("no report");
-    outcome.recordedKey = child.NextReport(5s).value_or("no report");
-    outcome.silo = child.NextReport(5s).value_or("no report");
-    while (std::optional<std::string> message = child.NextReport(5s)) {
+    outcome.load = child.NextReport(vntest::kPatience).value_or("no report");
+    outcome.recordedKey = child.NextReport(vntest::kPatience).value_or("no report");
+    outcome.silo = child.NextReport(vntest::kPatience).value_or("no report");
+    while (std::optional<std::string> message = child.NextReport(vntest::kPatience)) {
       outcome.debug.push_back(*message);
     }
     EXPECT_EQ(child.Join(), 0);

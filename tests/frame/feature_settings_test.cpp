@@ -14,6 +14,7 @@
 #include "frame/settings_manager_helper.h"
 #include "framework_switches.h"
 #include "loader_test_support.h"
+#include "polling.h"
 
 namespace {
 
@@ -132,16 +133,19 @@ TEST_F(WaitForSettingsManagerTest, ReturnsFalseAtOnceWhenStoppedOrWithoutAHandle
 TEST_F(WaitForSettingsManagerTest, ReturnsTrueWithinASecondOfTheServiceStarting) {
   ASSERT_TRUE(stop_.Create(nullptr, true, false, nullptr));
   vnLib::CMutex running;
+  // The service starts once the helper, having found it absent, waits on the stop event.
+  bool startedDuringTheWait = false;
+  std::chrono::steady_clock::time_point started;
   std::thread service([&] {
-    std::this_thread::sleep_for(200ms);
+    startedDuringTheWait = vntest::WaitForWaiters(stop_.GetHandle(), 1);
+    started = std::chrono::steady_clock::now();
     running.Create(nullptr, u"vnSetMgr_Running");
   });
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(CFeatureSettingsHelper::WaitForSettingsManager(stop_.GetHandle()));
-  const auto waited = std::chrono::steady_clock::now() - start;
+  const auto returned = std::chrono::steady_clock::now();
   service.join();
-  EXPECT_GE(waited, 200ms);
-  EXPECT_LT(waited, 1200ms);
+  EXPECT_TRUE(startedDuringTheWait);
+  EXPECT_LT(returned - started, 1s);
 }
 
 }  // namespace

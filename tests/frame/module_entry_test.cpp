@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "machine_root.h"
 #include "winplat/guid.h"
 #include "winplat/trace_control.h"
@@ -59,8 +60,7 @@ class ModuleEntryTest : public vntest::MachineRootTest {
                                     envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
+    const int status = vntest::ReapProcess(child);
     std::ostringstream errors;
     errors << std::ifstream(errorsFile).rdbuf();
     errors_ = errors.str();

@@ -3,9 +3,13 @@
 #include "core_module.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -14,6 +18,7 @@
 #include "framework_switches.h"
 #include "interface_ref.h"
 #include "machine_root.h"
+#include "polling.h"
 #include "vnLib/CriticalSection.h"
 #include "vnLib/JobQueue.h"
 #include "vnLib/Paths.h"
@@ -29,6 +34,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using vntest::kPatienceMs;
+using vntest::WaitUntil;
 
 std::u16string Wide(const std::filesystem::path& path) {
   return winplat::Utf8ToWide(path.string());
@@ -213,14 +220,14 @@ TEST_F(CoreModuleTest, ThreadRunsUntilAskedToExitAndCanRunAgain) {
   EXPECT_FALSE(thread.Create(0, 0, nullptr));  // one run at a time
   EXPECT_FALSE(thread.WaitForExit(20));
   thread.RequestExit();
-  EXPECT_TRUE(thread.WaitForExit(INFINITE));
+  EXPECT_TRUE(thread.WaitForExit(kPatienceMs));
   EXPECT_FALSE(thread.IsRunning());
 
   // A new run starts with the exit event reset.
   ASSERT_TRUE(thread.Create(0, 0, nullptr));
   EXPECT_FALSE(thread.WaitForExit(20));
   thread.RequestExit();
-  EXPECT_TRUE(thread.WaitForExit(INFINITE));
+  EXPECT_TRUE(thread.WaitForExit(kPatienceMs));
   EXPECT_EQ(thread.runs.load(), 2);
 }
 
@@ -268,7 +275,7 @@ TEST_F(CoreModuleTest, JobQueueRunsEachItemOnceAndDeletesIt) {
   EXPECT_TRUE(queue.IsStarted());
   for (int i = 0; i < 10; ++i) EXPECT_TRUE(queue.Post(new CountingItem(runs, deleted)));
   queue.Stop();  // runs what is waiting first
-  EXPECT_TRUE(queue.Wait(INFINITE));
+  EXPECT_TRUE(queue.Wait(kPatienceMs));
   EXPECT_EQ(runs.load(), 10);
   EXPECT_EQ(deleted.load(), 11);
   EXPECT_FALSE(queue.Post(new CountingItem(runs, deleted)));
@@ -286,7 +293,7 @@ TEST_F(CoreModuleTest, JobQueueLimitsAndDiscardsWaitingItems) {
         : started_(started), release_(release) {}
     void Run() override {
       started_ = true;
-      while (!release_) std::this_thread::sleep_for(1ms);
+      WaitUntil([this] { return release_.load(); });
     }
 
    private:
@@ -298,15 +305,65 @@ TEST_F(CoreModuleTest, JobQueueLimitsAndDiscardsWaitingItems) {
   queue.GetOptions().stopMode = vnLib::CJobQueue::kStopDiscardWaiting;
   ASSERT_TRUE(queue.Start(1));
   ASSERT_TRUE(queue.Post(new BlockingItem(started, release)));
-  while (!started) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(WaitUntil([&] { return started.load(); }));
   EXPECT_TRUE(queue.Post(new CountingItem(runs, deleted)));
   EXPECT_TRUE(queue.Post(new CountingItem(runs, deleted)));
   EXPECT_FALSE(queue.Post(new CountingItem(runs, deleted)));  // a third would wait: refused
   queue.Stop();
   release = true;
-  EXPECT_TRUE(queue.Wait(INFINITE));
+  EXPECT_TRUE(queue.Wait(kPatienceMs));
   EXPECT_EQ(runs.load(), 0);  // the waiting items were discarded
   EXPECT_EQ(deleted.load(), 3);
+}
+
+// Runs a function.
+class CallItem : public vnLib::CWorkItem {
+ public:
+  explicit CallItem(std::function<void()> call) : call_(std::move(call)) {}
+  void Run() override { call_(); }
+
+ private:
+  std::function<void()> call_;
+};
+
+// True while thread `tid` of this process sleeps in the kernel.
+bool Asleep(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t nameEnd = text.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < text.size() && text[nameEnd + 2] == 'S';
+}
+
+TEST_F(CoreModuleTest, JobQueueRunsAnItemPostedWhileItsOwnerWaits) {
+  vnLib::CJobQueue queue;
+  ASSERT_TRUE(queue.Start(1));
+  std::atomic<pid_t> queueThread{0};
+  std::atomic<bool> release{false};
+  std::atomic<bool> firstDone{false};
+  ASSERT_TRUE(queue.Post(new CallItem([&] {
+    queueThread = gettid();
+    WaitUntil([&] { return release.load(); });
+    firstDone = true;
+  })));
+  ASSERT_TRUE(WaitUntil([&] { return queueThread.load() != 0; }));
+
+  // The queue thread falls idle after the owner began to wait; only then comes the item.
+  const pid_t owner = gettid();
+  std::atomic<bool> ownerWaits{false};
+  std::atomic<bool> ran{false};
+  bool ranWhileTheOwnerWaited = false;
+  std::thread poster([&] {
+    WaitUntil([&] { return ownerWaits && Asleep(owner); });
+    release = true;
+    WaitUntil([&] { return firstDone && Asleep(queueThread); });
+    queue.Post(new CallItem([&] { ran = true; }));
+    ranWhileTheOwnerWaited = WaitUntil([&] { return ran.load(); });
+    queue.Stop();
+  });
+  ownerWaits = true;
+  EXPECT_TRUE(queue.Wait(kPatienceMs));
+  poster.join();
+  EXPECT_TRUE(ranWhileTheOwnerWaited);
 }
 
 TEST_F(CoreModuleTest, ValueArrayGrowsAndKeepsTypes) {

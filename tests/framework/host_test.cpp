@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "child_process.h"
 #include "framework/host/core/module_host.h"
 #include "framework/host/core/settings_service.h"
 #include "interface_ref.h"
@@ -29,7 +30,8 @@ class HostTest : public vntest::MachineRootTest {
   Outcome RunHost(const std::string& arguments) {
     char16_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::string command = winplat::WideToUtf8(winplat::PathParent(self)) +
+    const std::string command = vntest::BoundedCommand() +
+                                winplat::WideToUtf8(winplat::PathParent(self)) +
                                 "/vnhost --machine '" + machineRoot().string() + "' " + arguments +
                                 " 2>/dev/null";
     Outcome outcome{-1, {}};

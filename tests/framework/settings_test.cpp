@@ -10,7 +10,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using vnSettings::ISettings;
 
 constexpr char16_t kKey[] = u"Dynamic\\QTA\\Settings\\Statistics";
@@ -94,7 +93,7 @@ TEST_F(SettingsTest, ValuesPersistAcrossProcesses) {
     channel.Report("stored");
     return 0;
   });
-  EXPECT_EQ(child.NextReport(10s), "stored");
+  EXPECT_EQ(child.NextReport(vntest::kPatience), "stored");
   ASSERT_EQ(child.Join(), 0);
 
   ASSERT_EQ(OpenManager(manager_), VN_OK);

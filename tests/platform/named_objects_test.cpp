@@ -5,6 +5,7 @@
 
 #include "child_process.h"
 #include "machine_root.h"
+#include "polling.h"
 #include "winplat/winplat.h"
 
 namespace {
@@ -12,8 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 using vntest::ChildChannel;
 using vntest::ChildProcess;
-
-constexpr auto kReportTimeout = 5s;
+using vntest::kPatience;
+using vntest::kPatienceMs;
+using vntest::WaitForWaiters;
 
 class NamedObjects : public vntest::MachineRootTest {};
 
@@ -28,7 +30,7 @@ int HoldMutexUntilTold(ChildChannel& channel) {
 
 TEST_F(NamedObjects, MutexHeldByAChildTimesOutThenIsAbandonedByItsDeath) {
   ChildProcess child(HoldMutexUntilTold);
-  ASSERT_EQ(child.NextReport(kReportTimeout), "held");
+  ASSERT_EQ(child.NextReport(kPatience), "held");
 
   HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"LockGKRXConfig");
   ASSERT_NE(mutex, nullptr);
@@ -38,7 +40,7 @@ TEST_F(NamedObjects, MutexHeldByAChildTimesOutThenIsAbandonedByItsDeath) {
 
   child.Send("die");
   EXPECT_EQ(child.Join(), 0);
-  EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+  EXPECT_EQ(WaitForSingleObject(mutex, kPatienceMs), WAIT_ABANDONED);
   EXPECT_TRUE(ReleaseMutex(mutex));
   EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // abandoned only once
   EXPECT_TRUE(ReleaseMutex(mutex));
@@ -47,14 +49,14 @@ TEST_F(NamedObjects, MutexHeldByAChildTimesOutThenIsAbandonedByItsDeath) {
 
 TEST_F(NamedObjects, KilledOwnerReleasesAWaitInProgress) {
   ChildProcess child(HoldMutexUntilTold);
-  ASSERT_EQ(child.NextReport(kReportTimeout), "held");
+  ASSERT_EQ(child.NextReport(kPatience), "held");
   HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, u"LockGKRXConfig");
   ASSERT_NE(mutex, nullptr);
   std::thread killer([&] {
-    std::this_thread::sleep_for(50ms);
+    WaitForWaiters(mutex, 1);
     child.Kill();
   });
-  EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+  EXPECT_EQ(WaitForSingleObject(mutex, kPatienceMs), WAIT_ABANDONED);
   killer.join();
   ReleaseMutex(mutex);
   CloseHandle(mutex);
@@ -78,15 +80,15 @@ ChildProcess::Body WaitOnEvent(DWORD timeoutMs) {
 TEST_F(NamedObjects, PulseWakesTheWaitingChildButNotALaterOne) {
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, u"NewGKRXConfig");
   ASSERT_NE(event, nullptr);
-  ChildProcess early(WaitOnEvent(5000));
-  ASSERT_EQ(early.NextReport(kReportTimeout), "waiting");
-  std::this_thread::sleep_for(200ms);  // let it enter the wait
+  ChildProcess early(WaitOnEvent(kPatienceMs));
+  ASSERT_EQ(early.NextReport(kPatience), "waiting");
+  ASSERT_TRUE(WaitForWaiters(event, 1));
   ASSERT_TRUE(PulseEvent(event));
-  EXPECT_EQ(early.NextReport(kReportTimeout), "woke");
+  EXPECT_EQ(early.NextReport(kPatience), "woke");
 
   ChildProcess late(WaitOnEvent(200));
-  ASSERT_EQ(late.NextReport(kReportTimeout), "waiting");
-  EXPECT_EQ(late.NextReport(kReportTimeout), "timeout");
+  ASSERT_EQ(late.NextReport(kPatience), "waiting");
+  EXPECT_EQ(late.NextReport(kPatience), "timeout");
   EXPECT_EQ(early.Join(), 0);
   EXPECT_EQ(late.Join(), 0);
   CloseHandle(event);
@@ -103,7 +105,7 @@ TEST_F(NamedObjects, CreateOpensOpenNeverCreatesAndNamesLiveWithTheirHandles) {
     channel.Report(mutex && GetLastError() == ERROR_SUCCESS ? "created" : "failed");
     return channel.WaitForCommand() == "close" && CloseHandle(mutex) ? 0 : 1;
   });
-  ASSERT_EQ(creator.NextReport(kReportTimeout), "created");
+  ASSERT_EQ(creator.NextReport(kPatience), "created");
 
   HANDLE opened = CreateMutexW(nullptr, TRUE, u"vnSetMgr_Running");
   ASSERT_NE(opened, nullptr);
@@ -129,7 +131,7 @@ TEST_F(NamedObjects, CreateOpensOpenNeverCreatesAndNamesLiveWithTheirHandles) {
     channel.Report(CreateEventW(nullptr, TRUE, FALSE, u"Orphan") ? "created" : "failed");
     return 0;
   });
-  ASSERT_EQ(dies.NextReport(kReportTimeout), "created");
+  ASSERT_EQ(dies.NextReport(kPatience), "created");
   dies.Join();
   EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"Orphan"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

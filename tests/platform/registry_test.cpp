@@ -8,6 +8,7 @@
 
 #include "child_process.h"
 #include "machine_root.h"
+#include "polling.h"
 #include "winplat/winplat.h"
 
 namespace {
@@ -415,7 +416,7 @@ TEST_F(RegistryTest, ValueSetByAnotherProcessWakesTheWatch) {
                : 1;
   });
   ASSERT_EQ(writer.Join(), 0);
-  EXPECT_TRUE(event.Signalled(1000));
+  EXPECT_TRUE(event.Signalled(vntest::kPatienceMs));
   EXPECT_FALSE(event.Signalled(400));
 }
 

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "machine_root.h"
+#include "polling.h"
+#include "winplat/wait_diagnostics.h"
 #include "winplat/winplat.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using vntest::kPatienceMs;
+using vntest::WaitForWaiters;
+using vntest::WaitUntil;
 
 // Closes a handle at the end of a scope.
 struct Handle {
@@ -22,13 +27,6 @@ struct Handle {
   Handle& operator=(const Handle&) = delete;
   HANDLE value;
 };
-
-// Waits until count threads are blocked in a wait, by polling a counter they raise just
-// before waiting and giving them a moment to enter it.
-void SettleWaiters(const std::atomic<int>& entered, int count) {
-  while (entered.load() < count) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(50ms);
-}
 
 TEST(Events, ManualAndAutoResetSemantics) {
   Handle manual(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -54,20 +52,18 @@ TEST(Events, ManualAndAutoResetSemantics) {
 TEST(Events, SetWakesOneAutoWaiterOrEveryManualWaiter) {
   for (const BOOL manualReset : {FALSE, TRUE}) {
     Handle event(CreateEventW(nullptr, manualReset, FALSE, nullptr));
-    std::atomic<int> entered{0};
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i) {
       waiters.emplace_back([&] {
-        ++entered;
-        if (WaitForSingleObject(event.value, 2000) == WAIT_OBJECT_0) ++woken;
+        if (WaitForSingleObject(event.value, kPatienceMs) == WAIT_OBJECT_0) ++woken;
       });
     }
-    SettleWaiters(entered, 3);
+    EXPECT_TRUE(WaitForWaiters(event.value, 3));
     SetEvent(event.value);
     if (!manualReset) {
-      std::this_thread::sleep_for(50ms);
-      EXPECT_EQ(woken.load(), 1);
+      EXPECT_EQ(winplat::WaitersOn(event.value), 2);  // one released, two still waiting
+      EXPECT_TRUE(WaitUntil([&] { return woken.load() == 1; }));
       EXPECT_EQ(WaitForSingleObject(event.value, 0), WAIT_TIMEOUT);  // the waiter consumed it
       SetEvent(event.value);
       SetEvent(event.value);
@@ -80,24 +76,38 @@ TEST(Events, SetWakesOneAutoWaiterOrEveryManualWaiter) {
 TEST(Events, PulseWakesOnlyThePresentWaitersAndLeavesTheEventReset) {
   for (const BOOL manualReset : {TRUE, FALSE}) {
     Handle event(CreateEventW(nullptr, manualReset, FALSE, nullptr));
-    std::atomic<int> entered{0};
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 2; ++i) {
       waiters.emplace_back([&] {
-        ++entered;
-        if (WaitForSingleObject(event.value, 500) == WAIT_OBJECT_0) ++woken;
+        if (WaitForSingleObject(event.value, kPatienceMs) == WAIT_OBJECT_0) ++woken;
       });
     }
-    SettleWaiters(entered, 2);
-    ASSERT_TRUE(PulseEvent(event.value));
+    EXPECT_TRUE(WaitForWaiters(event.value, 2));
+    EXPECT_TRUE(PulseEvent(event.value));
+    const int released = manualReset ? 2 : 1;
+    EXPECT_EQ(winplat::WaitersOn(event.value), 2 - released);
     EXPECT_EQ(WaitForSingleObject(event.value, 0), WAIT_TIMEOUT);  // a later waiter stays
+    EXPECT_TRUE(WaitUntil([&] { return woken.load() == released; }));
+    if (!manualReset) SetEvent(event.value);  // lets the one the pulse passed by go
     for (std::thread& waiter : waiters) waiter.join();
-    EXPECT_EQ(woken.load(), manualReset ? 2 : 1);
+    EXPECT_EQ(woken.load(), 2);
   }
   Handle unwatched(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   PulseEvent(unwatched.value);
   EXPECT_EQ(WaitForSingleObject(unwatched.value, 0), WAIT_TIMEOUT);
+}
+
+TEST(Waits, WaitersOnCountsTheWaitsStillOpen) {
+  Handle event(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  EXPECT_EQ(winplat::WaitersOn(event.value), 0);
+  std::thread waiter([&] { WaitForSingleObject(event.value, kPatienceMs); });
+  EXPECT_TRUE(WaitForWaiters(event.value, 1));
+  SetEvent(event.value);
+  EXPECT_EQ(winplat::WaitersOn(event.value), 0);  // satisfied, awake or not
+  waiter.join();
+  EXPECT_EQ(winplat::WaitersOn(reinterpret_cast<HANDLE>(0x7FF0)), -1);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
 TEST(Waits, WaitAnyTakesTheLowestSignalledIndexOnly) {
@@ -112,10 +122,9 @@ TEST(Waits, WaitAnyTakesTheLowestSignalledIndexOnly) {
   EXPECT_EQ(WaitForMultipleObjects(3, set, FALSE, 0), WAIT_TIMEOUT);
 
   std::thread setter([&] {
-    std::this_thread::sleep_for(30ms);
-    SetEvent(third.value);
+    if (WaitForWaiters(third.value, 1)) SetEvent(third.value);
   });
-  EXPECT_EQ(WaitForMultipleObjects(3, set, FALSE, 2000), WAIT_OBJECT_0 + 2);
+  EXPECT_EQ(WaitForMultipleObjects(3, set, FALSE, kPatienceMs), WAIT_OBJECT_0 + 2);
   setter.join();
 }
 
@@ -123,18 +132,22 @@ TEST(Waits, WaitAllTakesEverythingAtOnce) {
   Handle event(CreateEventW(nullptr, FALSE, TRUE, nullptr));
   Handle mutex(CreateMutexW(nullptr, FALSE, nullptr));
   Handle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  Handle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   const HANDLE set[] = {event.value, mutex.value};
   std::thread holder([&] {
-    WaitForSingleObject(mutex.value, INFINITE);
+    WaitForSingleObject(mutex.value, kPatienceMs);
     SetEvent(held.value);
-    std::this_thread::sleep_for(50ms);
+    // Lets go once the wait-all below waits for the mutex.
+    WaitForSingleObject(release.value, kPatienceMs);
+    WaitForWaiters(mutex.value, 1);
     ReleaseMutex(mutex.value);
   });
-  ASSERT_EQ(WaitForSingleObject(held.value, 2000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(held.value, kPatienceMs), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, 0), WAIT_TIMEOUT);
   EXPECT_EQ(WaitForSingleObject(event.value, 0), WAIT_OBJECT_0);  // not consumed by the failed try
   SetEvent(event.value);
-  EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, 2000), WAIT_OBJECT_0);
+  SetEvent(release.value);
+  EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, kPatienceMs), WAIT_OBJECT_0);
   holder.join();
   EXPECT_EQ(WaitForSingleObject(event.value, 0), WAIT_TIMEOUT);  // consumed with the mutex
   EXPECT_TRUE(ReleaseMutex(mutex.value));
@@ -179,31 +192,41 @@ TEST(Mutexes, RecursiveOwnershipAndAbandonmentByAThread) {
   // A thread that ends while owning it abandons it to the next waiter, once.
   std::thread owner([&] { EXPECT_EQ(WaitForSingleObject(mutex.value, 0), WAIT_OBJECT_0); });
   owner.join();
-  EXPECT_EQ(WaitForSingleObject(mutex.value, 2000), WAIT_ABANDONED);
+  EXPECT_EQ(WaitForSingleObject(mutex.value, kPatienceMs), WAIT_ABANDONED);
   EXPECT_TRUE(ReleaseMutex(mutex.value));
   EXPECT_EQ(WaitForSingleObject(mutex.value, 0), WAIT_OBJECT_0);
   EXPECT_TRUE(ReleaseMutex(mutex.value));
 }
 
+// What a thread is given: the value it returns once go is set.
+struct AnswerWhenTold {
+  HANDLE go;
+  DWORD value;
+};
+
 DWORD Answer(void* parameter) {
-  Sleep(20);
-  return *static_cast<DWORD*>(parameter);
+  const auto* answer = static_cast<const AnswerWhenTold*>(parameter);
+  WaitForSingleObject(answer->go, kPatienceMs);
+  return answer->value;
 }
 
 TEST(Threads, HandlesAreSignalledWhenTheThreadEnds) {
-  DWORD value = 7;
+  Handle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  AnswerWhenTold answer{go.value, 7};
   DWORD id = 0;
-  Handle thread(CreateThread(nullptr, 0, Answer, &value, 0, &id));
+  Handle thread(CreateThread(nullptr, 0, Answer, &answer, 0, &id));
   ASSERT_NE(thread.value, nullptr);
   EXPECT_NE(id, 0u);
   EXPECT_NE(id, GetCurrentThreadId());
   DWORD code = 0;
-  ASSERT_TRUE(GetExitCodeThread(thread.value, &code));
+  EXPECT_TRUE(GetExitCodeThread(thread.value, &code));
   EXPECT_EQ(code, STILL_ACTIVE);
-  EXPECT_EQ(WaitForSingleObject(thread.value, 2000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(thread.value, 0), WAIT_TIMEOUT);
+  SetEvent(go.value);
+  EXPECT_EQ(WaitForSingleObject(thread.value, kPatienceMs), WAIT_OBJECT_0);
   ASSERT_TRUE(GetExitCodeThread(thread.value, &code));
   EXPECT_EQ(code, 7u);
-  EXPECT_EQ(CreateThread(nullptr, 0, Answer, &value, CREATE_SUSPENDED, nullptr), nullptr);
+  EXPECT_EQ(CreateThread(nullptr, 0, Answer, &answer, CREATE_SUSPENDED, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
@@ -238,14 +261,13 @@ TEST_F(MixedWaits, OneWaitCoversNamedAndUnnamedObjects) {
   Handle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   Handle named(CreateEventW(nullptr, FALSE, FALSE, u"MixedWaitEvent"));
   const HANDLE set[] = {stop.value, named.value};
+  // Each event is set while the wait over both is under way.
   std::thread setter([&] {
-    std::this_thread::sleep_for(30ms);
-    SetEvent(named.value);
-    std::this_thread::sleep_for(30ms);
-    SetEvent(stop.value);
+    if (WaitForWaiters(named.value, 1)) SetEvent(named.value);
+    if (WaitForWaiters(stop.value, 1)) SetEvent(stop.value);
   });
-  EXPECT_EQ(WaitForMultipleObjects(2, set, FALSE, 2000), WAIT_OBJECT_0 + 1);
-  EXPECT_EQ(WaitForMultipleObjects(2, set, FALSE, 2000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(2, set, FALSE, kPatienceMs), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(2, set, FALSE, kPatienceMs), WAIT_OBJECT_0);
   setter.join();
   EXPECT_EQ(WaitForSingleObject(named.value, 0), WAIT_TIMEOUT);  // consumed once
   EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, 0), WAIT_FAILED);

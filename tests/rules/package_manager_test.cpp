@@ -20,6 +20,7 @@
 #include "child_process.h"
 #include "core_module.h"
 #include "machine_root.h"
+#include "polling.h"
 #include "rules/io/memory_file.h"
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_dispatch.h"
@@ -40,8 +41,7 @@ using testing::SampleDefinitions;
 using testing::WriteFileBytes;
 using vntest::ChildChannel;
 using vntest::ChildProcess;
-
-constexpr auto kReportTimeout = 5s;
+using vntest::kPatience;
 constexpr char kFreshProcessVariable[] = "VN_TEST_RULE_COUNTS_PROCESS";
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -202,7 +202,7 @@ TEST_F(PackageManagerTest, RuleCountsStartAtZeroInANewProcess) {
 
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const std::string command =
-      std::string(kFreshProcessVariable) + "=1 '" + self +
+      std::string(kFreshProcessVariable) + "=1 " + vntest::BoundedCommand() + "'" + self +
       "' --gtest_filter=PackageManagerTest.RuleCountsStartAtZeroInANewProcess 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> run(::popen(command.c_str(), "r"), ::pclose);
   ASSERT_NE(run, nullptr);
@@ -280,19 +280,14 @@ TEST_F(PackageManagerTest, PulseWakesAWaitingProcessAndLeavesTheEventUnset) {
   ChildProcess waiter([](ChildChannel& channel) {
     HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"NewGKRXConfig");
     if (event == nullptr) return 1;
-    channel.Report("waiting");
-    channel.Report(WaitForSingleObject(event, 5000) == WAIT_OBJECT_0 ? "woke" : "timeout");
+    const DWORD waited = WaitForSingleObject(event, vntest::kPatienceMs);
+    channel.Report(waited == WAIT_OBJECT_0 ? "woke" : "timeout");
     return 0;
   });
-  ASSERT_EQ(waiter.NextReport(kReportTimeout), "waiting");
   std::unique_ptr<GKRXConfig> manager = NewManager();
-  // The child may report before it waits; pulse until it wakes.
-  std::optional<std::string> report;
-  for (int attempt = 0; attempt < 50 && !report; ++attempt) {
-    manager->Pulse();
-    report = waiter.NextReport(100ms);
-  }
-  EXPECT_EQ(report, "woke");
+  ASSERT_TRUE(vntest::WaitForWaiters(announcement_, 1));
+  manager->Pulse();
+  EXPECT_EQ(waiter.NextReport(kPatience), "woke");
   EXPECT_EQ(WaitForSingleObject(announcement_, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_EQ(waiter.Join(), 0);
 }
@@ -323,7 +318,7 @@ int TryLockWhenTold(ChildChannel& channel) {
 
 TEST_F(PackageManagerTest, LockGivesUpOnAbortAndIsTakenOnceTheHolderLetsGo) {
   ChildProcess holder(HoldLockUntilTold);
-  ASSERT_EQ(holder.NextReport(kReportTimeout), "held");
+  ASSERT_EQ(holder.NextReport(kPatience), "held");
   HANDLE abort = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ASSERT_NE(abort, nullptr);
   GKRXConfig manager;
@@ -332,7 +327,7 @@ TEST_F(PackageManagerTest, LockGivesUpOnAbortAndIsTakenOnceTheHolderLetsGo) {
   EXPECT_EQ(waiting.wait_for(700ms), std::future_status::timeout);
   const auto aborted = std::chrono::steady_clock::now();
   SetEvent(abort);
-  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(waiting.wait_for(kPatience), std::future_status::ready);
   EXPECT_FALSE(waiting.get());
   EXPECT_LT(std::chrono::steady_clock::now() - aborted, 1s);
 
@@ -341,12 +336,11 @@ TEST_F(PackageManagerTest, LockGivesUpOnAbortAndIsTakenOnceTheHolderLetsGo) {
   EXPECT_FALSE(manager.Lock(abort, true));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 
-  ResetEvent(abort);
+  // With the abort handle still set Lock makes one try on the mutex, so success shows it
+  // was taken at the first try.
   holder.Send("release");
-  ASSERT_EQ(holder.NextReport(kReportTimeout), "released");
-  const auto released = std::chrono::steady_clock::now();
+  ASSERT_EQ(holder.NextReport(kPatience), "released");
   EXPECT_TRUE(manager.Lock(abort, true));
-  EXPECT_LT(std::chrono::steady_clock::now() - released, 100ms);
   EXPECT_TRUE(manager.Lock(abort, false));
   holder.Send("end");
   EXPECT_EQ(holder.Join(), 0);
@@ -355,15 +349,15 @@ TEST_F(PackageManagerTest, LockGivesUpOnAbortAndIsTakenOnceTheHolderLetsGo) {
 
 TEST_F(PackageManagerTest, LockGivenBackIsFreeForAnotherProcessAtOnce) {
   ChildProcess other(TryLockWhenTold);
-  ASSERT_EQ(other.NextReport(kReportTimeout), "ready");
+  ASSERT_EQ(other.NextReport(kPatience), "ready");
   HANDLE abort = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   GKRXConfig manager;
   ASSERT_TRUE(manager.Lock(abort, true));
   other.Send("try");
-  EXPECT_EQ(other.NextReport(kReportTimeout), "busy");
+  EXPECT_EQ(other.NextReport(kPatience), "busy");
   ASSERT_TRUE(manager.Lock(abort, false));
   other.Send("try");
-  EXPECT_EQ(other.NextReport(kReportTimeout), "took");
+  EXPECT_EQ(other.NextReport(kPatience), "took");
   other.Send("end");
   EXPECT_EQ(other.Join(), 0);
 

@@ -27,8 +27,8 @@ void WriteLine(int fd, std::string_view text) {
   }
 }
 
-// Takes one line out of pending, reading from fd as needed; nothing when the deadline
-// passes (timeout < 0: none) or the other end is closed.
+// Takes one line out of pending, reading from fd as needed; nothing when no byte comes
+// within timeoutMs or the other end is closed.
 std::optional<std::string> ReadLine(int fd, std::string& pending, int timeoutMs) {
   for (;;) {
     const size_t end = pending.find('\n');
@@ -56,10 +56,25 @@ int StatusOf(int status) {
 
 }  // namespace
 
+std::string BoundedCommand() {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kPatience).count();
+  return "timeout -s KILL " + std::to_string(seconds) + " ";
+}
+
+int ReapProcess(pid_t pid, std::chrono::milliseconds timeout) {
+  int status = 0;
+  if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout)) {
+    kill(pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  return status;
+}
+
 void ChildChannel::Report(std::string_view message) { WriteLine(reportFd_, message); }
 
 std::string ChildChannel::WaitForCommand() {
-  return ReadLine(commandFd_, pending_, -1).value_or(std::string());
+  return ReadLine(commandFd_, pending_, static_cast<int>(kPatienceMs)).value_or(std::string());
 }
 
 ChildProcess::ChildProcess(Body body) {
@@ -97,13 +112,8 @@ std::optional<std::string> ChildProcess::NextReport(std::chrono::milliseconds ti
 
 void ChildProcess::Send(std::string_view command) { WriteLine(commandFd_, command); }
 
-int ChildProcess::Join() {
-  if (!status_) {
-    int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    status_ = StatusOf(status);
-  }
+int ChildProcess::Join(std::chrono::milliseconds timeout) {
+  if (!status_) status_ = StatusOf(ReapProcess(pid_, timeout));
   return *status_;
 }
 

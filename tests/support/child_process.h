@@ -3,8 +3,10 @@
 // commands ("die"). The child ends with the function's return value as exit status,
 // through _exit (no static destructors, no GoogleTest teardown); GoogleTest assertions do
 // not reach the parent, so the child reports failures through its exit status or its
-// messages. Start children from a thread while no other thread of the test runs platform
-// calls. One ChildProcess is used by one thread.
+// messages. Every wait of either side is bounded (kPatience), so a fault fails the test
+// instead of hanging it; ReapProcess and BoundedCommand bound the waits for programs a
+// test starts otherwise. Start children from a thread while no other thread of the test
+// runs platform calls. One ChildProcess is used by one thread.
 #pragma once
 
 #include <sys/types.h>
@@ -15,7 +17,16 @@
 #include <string>
 #include <string_view>
 
+#include "polling.h"
+
 namespace vntest {
+
+// The prefix of a shell command that kills the command when it runs beyond kPatience.
+std::string BoundedCommand();
+
+// Reaps process pid, killing it first when it still runs after timeout; returns the wait
+// status as waitpid gives it.
+int ReapProcess(pid_t pid, std::chrono::milliseconds timeout = kPatience);
 
 // The child's end of the channel.
 class ChildChannel {
@@ -25,7 +36,8 @@ class ChildChannel {
   // Sends one line to the parent.
   void Report(std::string_view message);
 
-  // Waits for the parent's next command line; empty when the parent closed the channel.
+  // Waits for the parent's next command line; empty when the parent closed the channel
+  // or sent nothing within kPatience.
   std::string WaitForCommand();
 
  private:
@@ -52,8 +64,9 @@ class ChildProcess {
   // Sends one command line to the child.
   void Send(std::string_view command);
 
-  // Waits for the child to end: its exit status, or 128 + the signal that ended it.
-  int Join();
+  // Waits for the child to end: its exit status, or 128 + the signal that ended it. A
+  // child still running after timeout is killed (128 + SIGKILL).
+  int Join(std::chrono::milliseconds timeout = kPatience);
 
   // Ends the child with SIGKILL and reaps it; returns as Join.
   int Kill();
