@@ -22,14 +22,8 @@ constexpr size_t kMaxLineChars = 2047;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-// Spaces and tabs removed at both ends, but never the last character, so a text that is
-// not empty stays so.
-u16string_view Trim(u16string_view text) {
-  while (text.size() > 1 && IsBlank(text.front())) text.remove_prefix(1);
-  while (text.size() > 1 && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
+// Spaces and tabs removed at one end or both, but never the last character, so a text
+// that is not empty stays so.
 u16string_view TrimEnd(u16string_view text) {
   while (text.size() > 1 && IsBlank(text.back())) text.remove_suffix(1);
   return text;
@@ -39,6 +33,8 @@ u16string_view TrimStart(u16string_view text) {
   while (text.size() > 1 && IsBlank(text.front())) text.remove_prefix(1);
   return text;
 }
+
+u16string_view Trim(u16string_view text) { return TrimEnd(TrimStart(text)); }
 
 u16string_view CutAndTrim(u16string_view text) { return Trim(text.substr(0, kMaxLineChars)); }
 
