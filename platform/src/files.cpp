@@ -135,6 +135,16 @@ bool Disposition(DWORD disposition, DWORD access, OpenRequest* request) {
   }
 }
 
+// The path with its folders in their stored case and its last element as written.
+std::string WithNameAsGiven(std::u16string_view path) {
+  const std::u16string parent = winplat::PathParent(path);
+  const std::string name = winplat::WideToUtf8(winplat::PathFileName(path));
+  if (parent.empty()) return name;
+  std::string folder = winplat::NativePath(parent);
+  if (folder.back() != '/') folder += '/';
+  return folder + name;
+}
+
 HANDLE FailOpen(DWORD error) {
   SetLastError(error);
   return INVALID_HANDLE_VALUE;
@@ -292,11 +302,18 @@ BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags) {
   }
   if (!to) return FailWith(ERROR_INVALID_PARAMETER);
   const std::string source = NativePath(from);
-  const std::string target = NativePath(to);
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
   struct stat sourceInfo;
   struct stat targetInfo;
   if (lstat(source.c_str(), &sourceInfo) != 0) return FailForPath(errno, source);
+  std::string target = NativePath(to);
+  if (lstat(target.c_str(), &targetInfo) == 0 && targetInfo.st_dev == sourceInfo.st_dev &&
+      targetInfo.st_ino == sourceInfo.st_ino) {
+    // The target names the source in another case: the move changes its case.
+    target = winplat::internal::WithNameAsGiven(to);
+    const int error = winplat::internal::Rename(source, target, true);
+    return error == 0 ? TRUE : FailForPath(error, target);
+  }
   if (lstat(target.c_str(), &targetInfo) == 0) {
     if (!replace) return FailWith(ERROR_ALREADY_EXISTS);
     if (S_ISDIR(targetInfo.st_mode) || winplat::internal::IsReadOnly(targetInfo)) {

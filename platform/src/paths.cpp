@@ -1,11 +1,72 @@
 // Path helpers for '/'-separated paths.
 #include "winplat/paths.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
 
 #include "winplat/text.h"
 
 namespace winplat {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of folder whose name equals name without regard to case (the first in byte
+// order when several do), or empty.
+std::string FindNoCase(const std::string& folder, std::u16string_view name) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> directory(
+      opendir(folder.empty() ? "." : folder.c_str()), closedir);
+  if (!directory) return {};
+  std::string found;
+  while (const dirent* entry = readdir(directory.get())) {
+    const std::string candidate = entry->d_name;
+    if (EqualsNoCase(Utf8ToWide(candidate), name) && (found.empty() || candidate < found)) {
+      found = candidate;
+    }
+  }
+  return found;
+}
+
+// Walks the path element by element: an element that exists as written is kept, else
+// the folder's entry of that name in another case is taken; from the first element that
+// exists in no case on, the rest stays as written.
+std::string ResolveCase(const std::string& path) {
+  std::string resolved;
+  size_t start = 0;
+  if (!path.empty() && path.front() == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  bool matching = true;
+  while (start <= path.size()) {
+    const size_t slash = std::min(path.find('/', start), path.size());
+    std::string element = path.substr(start, slash - start);
+    const bool special = element.empty() || element == "." || element == "..";
+    if (matching && !special) {
+      if (!Exists(resolved + element)) {
+        const std::string other = FindNoCase(resolved, Utf8ToWide(element));
+        if (other.empty()) {
+          matching = false;
+        } else {
+          element = other;
+        }
+      }
+    }
+    resolved += element;
+    if (slash < path.size()) resolved += '/';
+    start = slash + 1;
+  }
+  return resolved;
+}
+
+}  // namespace
 
 std::u16string PathParent(std::u16string_view path) {
   const size_t slash = path.rfind(u'/');
@@ -35,7 +96,11 @@ std::u16string PathJoin(std::u16string_view folder, std::u16string_view name) {
   return joined;
 }
 
-std::string NativePath(std::u16string_view path) { return WideToUtf8(path); }
+std::string NativePath(std::u16string_view path) {
+  std::string native = WideToUtf8(path);
+  if (native.empty() || Exists(native) || (errno != ENOENT && errno != ENOTDIR)) return native;
+  return ResolveCase(native);
+}
 
 }  // namespace winplat
 

@@ -205,7 +205,7 @@ bool Session::CloseKey(HKEY key) {
   }
   const auto handle = reinterpret_cast<uintptr_t>(key);
   if (state_.keys_.erase(handle) == 0) return false;
-  state_.watches_.DropKey(handle);
+  state_.watches_.CloseKey(handle, &fired_);
   return true;
 }
 

@@ -41,7 +41,7 @@ class Session {
   DWORD Resolve(HKEY key, OpenKey* open);
   // A new handle for an opened key.
   HKEY AddKey(OpenKey open);
-  // Closes a handle and drops its watches; false for an unknown handle.
+  // Closes a handle, signalling its armed watches; false for an unknown handle.
   bool CloseKey(HKEY key);
   // Arms a watch on an open key.
   DWORD Arm(HKEY key, const OpenKey& open, bool subtree, DWORD filter, HANDLE event);

@@ -50,10 +50,8 @@ void WatchList::Arm(Watch watch) {
   }
 }
 
-void WatchList::DropKey(uintptr_t key) {
-  watches_.erase(std::remove_if(watches_.begin(), watches_.end(),
-                                [&](const Watch& watch) { return watch.key == key; }),
-                 watches_.end());
+void WatchList::CloseKey(uintptr_t key, std::vector<EventRef>* fired) {
+  Remove([&](const Watch& watch) { return watch.key == key; }, fired);
 }
 
 void WatchList::Forget() {
@@ -69,9 +67,15 @@ int64_t WatchList::OldestArming() const {
 }
 
 void WatchList::Fire(const Change& change, int64_t sequence, std::vector<EventRef>* fired) {
-  auto firing = std::stable_partition(watches_.begin(), watches_.end(), [&](const Watch& w) {
-    return !(Fires(w, change) && (sequence == 0 || sequence > w.armedAt));
-  });
+  Remove(
+      [&](const Watch& w) { return Fires(w, change) && (sequence == 0 || sequence > w.armedAt); },
+      fired);
+}
+
+template <typename Predicate>
+void WatchList::Remove(const Predicate& removed, std::vector<EventRef>* fired) {
+  auto firing = std::stable_partition(watches_.begin(), watches_.end(),
+                                      [&](const Watch& watch) { return !removed(watch); });
   for (auto watch = firing; watch != watches_.end(); ++watch) {
     fired->push_back(std::move(watch->event));
   }

@@ -51,8 +51,9 @@ class WatchList {
  public:
   // Adds a watch, replacing the one of the same key and caller's event.
   void Arm(Watch watch);
-  // Drops the watches of a key.
-  void DropKey(uintptr_t key);
+  // Removes the watches of a closed key and moves their events to *fired: closing a
+  // watched key signals its watches.
+  void CloseKey(uintptr_t key, std::vector<EventRef>* fired);
   // Drops every watch.
   void Clear() { watches_.clear(); }
   // Drops every watch without closing its event handle (in a child after fork).
@@ -66,6 +67,10 @@ class WatchList {
   void Fire(const Change& change, int64_t sequence, std::vector<EventRef>* fired);
 
  private:
+  // Removes the watches removed(watch) picks and moves their events to *fired.
+  template <typename Predicate>
+  void Remove(const Predicate& removed, std::vector<EventRef>* fired);
+
   std::vector<Watch> watches_;
 };
 

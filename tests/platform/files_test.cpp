@@ -1,11 +1,12 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "machine_root.h"
 #include "winplat/winplat.h"
@@ -196,6 +197,101 @@ TEST_F(FilesTest, FindListsMatchesWithoutRegardToCase) {
   ASSERT_NE(search, INVALID_HANDLE_VALUE);
   EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
   FindClose(search);
+}
+
+TEST_F(FilesTest, NamesResolveWithoutRegardToCaseAndKeepTheirStoredCase) {
+  // Every call is made with "Defs/IDENTIFIERS.xml" for the stored "defs/Identifiers.xml".
+  const std::u16string stored = Path(u"defs/Identifiers.xml");
+  const std::u16string asked = Path(u"Defs/IDENTIFIERS.xml");
+  struct Case {
+    const char* call;
+    std::function<bool()> run;
+    std::vector<std::u16string> namesAfter;  // the folder's entries afterwards
+  };
+  const Case cases[] = {
+      {"GetFileAttributesW",
+       [&] { return GetFileAttributesW(asked.c_str()) == FILE_ATTRIBUTE_NORMAL; },
+       {u"Identifiers.xml"}},
+      {"CreateFileW OPEN_EXISTING",
+       [&] {
+         HANDLE file = CreateFileW(asked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         char text[8] = {};
+         DWORD got = 0;
+         const bool read = file != INVALID_HANDLE_VALUE && ReadFile(file, text, 7, &got, nullptr);
+         CloseHandle(file);
+         return read && std::string(text, got) == "stored";
+       },
+       {u"Identifiers.xml"}},
+      {"CreateFileW CREATE_ALWAYS",
+       [&] {
+         HANDLE file = CreateFileW(asked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+         const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+         CloseHandle(file);
+         return file != INVALID_HANDLE_VALUE && existed;
+       },
+       {u"Identifiers.xml"}},
+      {"DeleteFileW", [&] { return DeleteFileW(asked.c_str()) != FALSE; }, {}},
+      {"MoveFileExW from",
+       [&] { return MoveFileExW(asked.c_str(), Path(u"DEFS/moved.xml").c_str(), 0) != FALSE; },
+       {u"moved.xml"}},
+      {"MoveFileExW onto, replacing",
+       [&] {
+         WriteText(Path(u"defs/new.xml"), "new");
+         return MoveFileExW(Path(u"defs/new.xml").c_str(), asked.c_str(),
+                            MOVEFILE_REPLACE_EXISTING) != FALSE &&
+                ReadText(stored) == "new";
+       },
+       {u"Identifiers.xml"}},
+      {"MoveFileExW onto itself changes the case",
+       [&] { return MoveFileExW(stored.c_str(), asked.c_str(), 0) != FALSE; },
+       {u"IDENTIFIERS.xml"}},
+      {"CopyFileW from",
+       [&] {
+         return CopyFileW(asked.c_str(), Path(u"DEFS/copy.xml").c_str(), TRUE) != FALSE &&
+                ReadText(Path(u"defs/copy.xml")) == "stored";
+       },
+       {u"Identifiers.xml", u"copy.xml"}},
+      {"CopyFileW onto an existing file",
+       [&] {
+         return !CopyFileW(Path(u"defs/Identifiers.xml").c_str(), asked.c_str(), TRUE) &&
+                GetLastError() == ERROR_FILE_EXISTS;
+       },
+       {u"Identifiers.xml"}},
+      {"FindFirstFileW in the folder",
+       [&] {
+         WIN32_FIND_DATAW data;
+         HANDLE search = FindFirstFileW(Path(u"DEFS/*.XML").c_str(), &data);
+         const bool found =
+             search != INVALID_HANDLE_VALUE && std::u16string(data.cFileName) == u"Identifiers.xml";
+         FindClose(search);
+         return found;
+       },
+       {u"Identifiers.xml"}},
+      {"a new file takes the case it is given",
+       [&] {
+         WriteText(Path(u"DEFS/New.XML"), "");
+         return GetFileAttributesW(Path(u"defs/new.xml").c_str()) == FILE_ATTRIBUTE_NORMAL;
+       },
+       {u"Identifiers.xml", u"New.XML"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    std::filesystem::remove_all(machineRoot() / "defs");
+    ASSERT_TRUE(CreateDirectoryW(Path(u"defs").c_str(), nullptr));
+    WriteText(stored, "stored");
+    EXPECT_TRUE(c.run());
+    std::set<std::u16string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(machineRoot() / "defs")) {
+      names.insert(winplat::Utf8ToWide(entry.path().filename().string()));
+    }
+    EXPECT_EQ(names, std::set<std::u16string>(c.namesAfter.begin(), c.namesAfter.end()));
+  }
+  // Of two names differing in case, an exact match wins.
+  std::ofstream(machineRoot() / "defs" / "identifiers.xml") << "exact";
+  EXPECT_EQ(ReadText(Path(u"defs/identifiers.xml")), "exact");
+  EXPECT_EQ(ReadText(stored), "stored");
 }
 
 TEST_F(FilesTest, TempNamesLiveInTheMachineTempFolder) {

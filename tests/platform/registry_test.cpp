@@ -386,15 +386,18 @@ TEST_F(RegistryTest, ArmingAgainWithTheSameEventReplacesTheWatch) {
   EXPECT_TRUE(event.Signalled());
 }
 
-TEST_F(RegistryTest, ClosedKeysWatchNeverFires) {
+TEST_F(RegistryTest, ClosingAWatchedKeySignalsItsWatchOnce) {
   Key writer(HKEY_LOCAL_MACHINE, u"Software\\Closed");
   Key watched(HKEY_LOCAL_MACHINE, u"Software\\Closed", KEY_NOTIFY);
+  Key unwatched(HKEY_LOCAL_MACHINE, u"Software\\Closed", KEY_NOTIFY);
   Event event;
   ASSERT_EQ(RegNotifyChangeKeyValue(watched.get(), TRUE, REG_NOTIFY_CHANGE_LAST_SET,
                                     event.get(), TRUE),
             ERROR_SUCCESS);
-  watched.Close();
+  unwatched.Close();
   EXPECT_FALSE(event.Signalled());
+  watched.Close();
+  EXPECT_TRUE(event.Signalled());
   ASSERT_EQ(writer.Set(u"v", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
   EXPECT_FALSE(event.Signalled(400));
 }

@@ -1,5 +1,6 @@
 // Files and folders through POSIX calls, shaped as the Win32 calls the module makes.
-// Paths are UTF-16 with '/' as separator. Share modes and security attributes are
+// Paths are UTF-16 with '/' as separator; file names match without regard to case, as
+// NativePath resolves them (winplat/paths.h). Share modes and security attributes are
 // accepted and not enforced. GetTempPathW names the machine root's temp folder. Any
 // thread may call; a file handle must not be used by two threads at once.
 #pragma once

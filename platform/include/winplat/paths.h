@@ -37,7 +37,10 @@ WINPLAT_API std::u16string PathParent(std::u16string_view path);
 // The last element of path.
 WINPLAT_API std::u16string_view PathFileName(std::u16string_view path);
 
-// The path as the UTF-8 bytes the file system takes.
+// The path as the UTF-8 bytes the file system takes. File names are case-insensitive as
+// on Windows: each element is taken as written when it exists, else as the entry of its
+// folder that matches it without regard to case (keeping the stored case); elements that
+// exist in no case stay as written, so a new file takes the case it is given.
 WINPLAT_API std::string NativePath(std::u16string_view path);
 
 }  // namespace winplat
