@@ -8,6 +8,7 @@
 
 using winplat::registry::ChangeList;
 using winplat::registry::KeyPath;
+using winplat::registry::KeyRef;
 using winplat::registry::OpenKey;
 using winplat::registry::Session;
 using winplat::registry::Store;
@@ -32,11 +33,13 @@ DWORD OpenFor(Session& session, HKEY handle, DWORD right, OpenKey* open) {
   return (open->access & right) == right ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
-// The path of subKey below handle, refused when the key's access-denied switch is set.
+// The path of subKey below handle, refused when the handle's key was deleted or the
+// key's access-denied switch is set.
 DWORD ReachableKey(Session& session, HKEY handle, const WCHAR* subKey, KeyPath* path) {
   OpenKey parent;
   DWORD result = session.Resolve(handle, &parent);
-  if (result == ERROR_SUCCESS) result = parent.path.Append(NameOf(subKey), path);
+  if (result == ERROR_SUCCESS && parent.key.id != 0) result = session.store().CheckKey(parent.key);
+  if (result == ERROR_SUCCESS) result = parent.key.path.Append(NameOf(subKey), path);
   bool denied = false;
   if (result == ERROR_SUCCESS) result = session.store().IsDenied(*path, &denied);
   if (result == ERROR_SUCCESS && denied) result = ERROR_ACCESS_DENIED;
@@ -75,10 +78,10 @@ LONG QueryValue(HKEY key, std::u16string_view name, const DWORD* reserved,
   OpenKey open;
   const DWORD result = OpenFor(session, key, KEY_QUERY_VALUE, &open);
   if (result != ERROR_SUCCESS) return result;
-  return session.store().GetValue(open.path, name, value);
+  return session.store().GetValue(open.key, name, value);
 }
 
-// Runs change(store, path, &changes) on the key behind handle, which must have been
+// Runs change(store, ref, &changes) on the key behind handle, which must have been
 // opened with KEY_SET_VALUE, and signals the watches of what it changed.
 template <typename Operation>
 LONG ChangeValues(HKEY handle, const Operation& change) {
@@ -88,7 +91,7 @@ LONG ChangeValues(HKEY handle, const Operation& change) {
   DWORD result = OpenFor(session, handle, KEY_SET_VALUE, &open);
   if (result != ERROR_SUCCESS) return result;
   ChangeList changes;
-  result = change(session.store(), open.path, &changes);
+  result = change(session.store(), open.key, &changes);
   session.Dispatch(changes);
   return result;
 }
@@ -107,9 +110,10 @@ LONG RegOpenKeyExW(HKEY key, const WCHAR* subKey, DWORD /*options*/, DWORD samDe
   if (session.status() != ERROR_SUCCESS) return session.status();
   KeyPath path;
   DWORD status = ReachableKey(session, key, subKey, &path);
-  if (status == ERROR_SUCCESS) status = session.store().KeyExists(path);
+  int64_t id = 0;
+  if (status == ERROR_SUCCESS) status = session.store().FindKey(path, &id);
   if (status != ERROR_SUCCESS) return status;
-  *result = session.AddKey({std::move(path), samDesired});
+  *result = session.AddKey({{std::move(path), id}, samDesired});
   return ERROR_SUCCESS;
 }
 
@@ -123,12 +127,13 @@ LONG RegCreateKeyExW(HKEY key, const WCHAR* subKey, DWORD /*reserved*/, WCHAR* /
   KeyPath path;
   DWORD status = ReachableKey(session, key, subKey, &path);
   bool created = false;
+  int64_t id = 0;
   ChangeList changes;
-  if (status == ERROR_SUCCESS) status = session.store().CreateKey(path, &created, &changes);
+  if (status == ERROR_SUCCESS) status = session.store().CreateKey(path, &created, &id, &changes);
   session.Dispatch(changes);
   if (status != ERROR_SUCCESS) return status;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = session.AddKey({std::move(path), samDesired});
+  *result = session.AddKey({{std::move(path), id}, samDesired});
   return ERROR_SUCCESS;
 }
 
@@ -166,16 +171,16 @@ LONG RegSetValueExW(HKEY key, const WCHAR* valueName, DWORD /*reserved*/, DWORD 
   if ((!data && dataSize > 0) || name.size() > kMaxValueNameLength) {
     return ERROR_INVALID_PARAMETER;
   }
-  return ChangeValues(key, [&](Store& store, const KeyPath& path, ChangeList* changes) {
+  return ChangeValues(key, [&](Store& store, const KeyRef& ref, ChangeList* changes) {
     const StoredValue value{std::u16string(name), type,
                             std::vector<uint8_t>(data, data + dataSize)};
-    return store.SetValue(path, value, changes);
+    return store.SetValue(ref, value, changes);
   });
 }
 
 LONG RegDeleteValueW(HKEY key, const WCHAR* valueName) {
-  return ChangeValues(key, [&](Store& store, const KeyPath& path, ChangeList* changes) {
-    return store.DeleteValue(path, NameOf(valueName), changes);
+  return ChangeValues(key, [&](Store& store, const KeyRef& ref, ChangeList* changes) {
+    return store.DeleteValue(ref, NameOf(valueName), changes);
   });
 }
 
@@ -202,7 +207,7 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength,
   OpenKey open;
   DWORD result = OpenFor(session, key, KEY_ENUMERATE_SUB_KEYS, &open);
   std::u16string subkey;
-  if (result == ERROR_SUCCESS) result = session.store().SubkeyAt(open.path, index, &subkey);
+  if (result == ERROR_SUCCESS) result = session.store().SubkeyAt(open.key, index, &subkey);
   if (result != ERROR_SUCCESS) return result;
   if (keyClass && classLength && *classLength > 0) keyClass[0] = u'\0';
   if (classLength) *classLength = 0;
@@ -220,7 +225,7 @@ LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* valueName, DWORD* valueNameLeng
   OpenKey open;
   DWORD result = OpenFor(session, key, KEY_QUERY_VALUE, &open);
   StoredValue value;
-  if (result == ERROR_SUCCESS) result = session.store().ValueAt(open.path, index, &value);
+  if (result == ERROR_SUCCESS) result = session.store().ValueAt(open.key, index, &value);
   if (result != ERROR_SUCCESS) return result;
   result = CopyName(value.name, valueName, valueNameLength);
   if (result != ERROR_SUCCESS) return result;
@@ -237,8 +242,7 @@ LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD notifyFilter, HA
   if (session.status() != ERROR_SUCCESS) return session.status();
   OpenKey open;
   DWORD result = OpenFor(session, key, KEY_NOTIFY, &open);
-  if (result == ERROR_SUCCESS) result = session.store().KeyExists(open.path);
-  if (result == ERROR_FILE_NOT_FOUND) return ERROR_KEY_DELETED;
+  if (result == ERROR_SUCCESS) result = session.store().CheckKey(open.key);
   if (result != ERROR_SUCCESS) return result;
   return session.Arm(key, open, watchSubtree != FALSE, changes, event);
 }

@@ -29,7 +29,7 @@ LONG SetRegistryAccessDenied(HKEY root, std::u16string_view subKey, bool denied)
   registry::OpenKey open;
   DWORD result = session.Resolve(root, &open);
   registry::KeyPath path;
-  if (result == ERROR_SUCCESS) result = open.path.Append(subKey, &path);
+  if (result == ERROR_SUCCESS) result = open.key.path.Append(subKey, &path);
   if (result == ERROR_SUCCESS) result = session.store().SetDenied(path, denied);
   return result;
 }

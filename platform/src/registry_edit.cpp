@@ -10,7 +10,7 @@ DWORD Reach(Session& session, HKEY root, std::u16string_view subKey, KeyPath* pa
   if (session.status() != ERROR_SUCCESS) return session.status();
   OpenKey open;
   DWORD result = session.Resolve(root, &open);
-  if (result == ERROR_SUCCESS) result = open.path.Append(subKey, path);
+  if (result == ERROR_SUCCESS) result = open.key.path.Append(subKey, path);
   bool denied = false;
   if (result == ERROR_SUCCESS) result = session.store().IsDenied(*path, &denied);
   if (result == ERROR_SUCCESS && denied) result = ERROR_ACCESS_DENIED;
@@ -24,7 +24,7 @@ DWORD ReadValue(HKEY root, std::u16string_view subKey, std::u16string_view name,
   Session session;
   KeyPath path;
   DWORD result = Reach(session, root, subKey, &path);
-  if (result == ERROR_SUCCESS) result = session.store().GetValue(path, name, value);
+  if (result == ERROR_SUCCESS) result = session.store().GetValue({path}, name, value);
   return result == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : result;
 }
 

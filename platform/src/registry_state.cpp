@@ -178,13 +178,13 @@ Store& Session::store() { return *state_.store_; }
 
 DWORD Session::Resolve(HKEY key, OpenKey* open) {
   if (key == HKEY_LOCAL_MACHINE) {
-    *open = {KeyPath(u"HKLM"), kAllAccess};
+    *open = {{KeyPath(u"HKLM")}, kAllAccess};
     return ERROR_SUCCESS;
   }
   if (key == HKEY_USERS || key == HKEY_CURRENT_USER) {
     KeyPath path(u"HKU");
     if (key == HKEY_CURRENT_USER) path.Append(CurrentUserSid(), &path);
-    *open = {std::move(path), kAllAccess};
+    *open = {{std::move(path)}, kAllAccess};
     return ERROR_SUCCESS;
   }
   auto found = state_.keys_.find(reinterpret_cast<uintptr_t>(key));
@@ -216,7 +216,7 @@ DWORD Session::Arm(HKEY key, const OpenKey& open, bool subtree, DWORD filter,
   if (result != ERROR_SUCCESS) return result;
   EventRef own = EventRef::Duplicate(event);
   if (!own) return ERROR_INVALID_HANDLE;
-  state_.watches_.Arm({reinterpret_cast<uintptr_t>(key), open.path.Folded(), subtree, filter,
+  state_.watches_.Arm({reinterpret_cast<uintptr_t>(key), open.key.path.Folded(), subtree, filter,
                        event, std::move(own), latest});
   state_.StartWatcher();
   return ERROR_SUCCESS;

@@ -17,7 +17,7 @@ namespace winplat::registry {
 
 // What a key handle stands for.
 struct OpenKey {
-  KeyPath path;
+  KeyRef key;
   DWORD access = 0;  // KEY_* rights it was opened with
 };
 

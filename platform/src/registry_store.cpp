@@ -11,16 +11,18 @@
 namespace winplat::registry {
 namespace {
 
-// Keys by folded path; the name keeps its created case. Values in creation order.
+// Keys by folded path, with ids never reused; the name keeps its created case. Values in
+// creation order.
 // The change log is read by the other processes' watchers and pruned after a minute.
 constexpr char kSchema[] = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
 CREATE TABLE IF NOT EXISTS keys(
-  path TEXT PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  path TEXT NOT NULL UNIQUE,
   parent TEXT NOT NULL,
   name TEXT NOT NULL
-) WITHOUT ROWID;
+);
 CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, path);
 CREATE TABLE IF NOT EXISTS key_values(
   id INTEGER PRIMARY KEY,
@@ -69,8 +71,9 @@ std::unique_ptr<Store> Store::Open(const std::filesystem::path& file,
   bool created = false;
   ChangeList changes;
   DWORD result = hive.Append(ownHive, &hive);
-  if (result == ERROR_SUCCESS) result = store->CreateKey(machine, &created, &changes);
-  if (result == ERROR_SUCCESS) result = store->CreateKey(hive, &created, &changes);
+  int64_t id = 0;
+  if (result == ERROR_SUCCESS) result = store->CreateKey(machine, &created, &id, &changes);
+  if (result == ERROR_SUCCESS) result = store->CreateKey(hive, &created, &id, &changes);
   if (result != ERROR_SUCCESS) {
     *error = result;
     return nullptr;
@@ -82,24 +85,27 @@ Store::Store(std::unique_ptr<Database> db) : db_(std::move(db)), origin_(NewOrig
 
 void Store::Abandon() { db_->Abandon(); }
 
-bool Store::Exists(const std::string& folded, bool* failed) {
-  auto select = db_->Prepare("SELECT 1 FROM keys WHERE path = ?");
-  if (!select) {
-    *failed = true;
-    return false;
-  }
+int64_t Store::IdOf(const std::string& folded) {
+  auto select = db_->Prepare("SELECT id FROM keys WHERE path = ?");
+  if (!select) return -1;
   const int step = select->Bind(1, folded).Step();
-  *failed = step != SQLITE_ROW && step != SQLITE_DONE;
-  return step == SQLITE_ROW;
+  if (step == SQLITE_ROW) return select->Integer(0);
+  return step == SQLITE_DONE ? 0 : -1;
 }
 
-DWORD Store::KeyExists(const KeyPath& key) {
-  Transaction transaction(*db_, Transaction::Kind::kRead);
-  bool failed = !transaction.IsActive();
-  const bool exists = !failed && Exists(key.Folded(), &failed);
-  if (failed) return ERROR_CANTREAD;
-  return exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+DWORD Store::Check(const KeyRef& ref, const std::string& folded, DWORD failure) {
+  const int64_t id = IdOf(folded);
+  if (id < 0) return failure;
+  return id == 0 || (ref.id != 0 && id != ref.id) ? ERROR_KEY_DELETED : ERROR_SUCCESS;
 }
+
+DWORD Store::FindKey(const KeyPath& key, int64_t* id) {
+  *id = IdOf(key.Folded());
+  if (*id < 0) return ERROR_CANTREAD;
+  return *id == 0 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS;
+}
+
+DWORD Store::CheckKey(const KeyRef& ref) { return Check(ref, ref.path.Folded(), ERROR_CANTREAD); }
 
 bool Store::Record(const Change& change, ChangeList* changes) {
   auto insert = db_->Prepare(
@@ -127,17 +133,18 @@ DWORD Store::Finish(Transaction& transaction, bool wrote, ChangeList* local,
   return ERROR_SUCCESS;
 }
 
-DWORD Store::EnsureKey(const KeyPath& key, bool* created, ChangeList* changes) {
+DWORD Store::EnsureKey(const KeyPath& key, bool* created, int64_t* id, ChangeList* changes) {
   *created = false;
-  bool failed = false;
   const std::string folded = key.Folded();
-  if (Exists(folded, &failed)) return ERROR_SUCCESS;
-  if (failed) return ERROR_CANTWRITE;
+  *id = IdOf(folded);
+  if (*id > 0) return ERROR_SUCCESS;
+  if (*id < 0) return ERROR_CANTWRITE;
   std::string parent;
   if (!key.IsRoot()) {
     const KeyPath above = key.Parent();
     bool aboveCreated = false;
-    const DWORD result = EnsureKey(above, &aboveCreated, changes);
+    int64_t aboveId = 0;
+    const DWORD result = EnsureKey(above, &aboveCreated, &aboveId, changes);
     if (result != ERROR_SUCCESS) return result;
     parent = above.Folded();
   }
@@ -147,6 +154,7 @@ DWORD Store::EnsureKey(const KeyPath& key, bool* created, ChangeList* changes) {
           SQLITE_DONE) {
     return ERROR_CANTWRITE;
   }
+  *id = sqlite3_last_insert_rowid(db_->Handle());
   *created = true;
   if (!key.IsRoot() && !Record({parent, REG_NOTIFY_CHANGE_NAME}, changes)) {
     return ERROR_CANTWRITE;
@@ -154,11 +162,11 @@ DWORD Store::EnsureKey(const KeyPath& key, bool* created, ChangeList* changes) {
   return ERROR_SUCCESS;
 }
 
-DWORD Store::CreateKey(const KeyPath& key, bool* created, ChangeList* changes) {
+DWORD Store::CreateKey(const KeyPath& key, bool* created, int64_t* id, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
   if (!transaction.IsActive()) return ERROR_CANTWRITE;
   ChangeList local;
-  const DWORD result = EnsureKey(key, created, &local);
+  const DWORD result = EnsureKey(key, created, id, &local);
   if (result != ERROR_SUCCESS) return result;
   if (!*created) return ERROR_SUCCESS;
   return Finish(transaction, true, &local, changes);
@@ -168,8 +176,8 @@ DWORD Store::DeleteKey(const KeyPath& key, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
   if (!transaction.IsActive()) return ERROR_CANTWRITE;
   const std::string folded = key.Folded();
-  bool failed = false;
-  if (!Exists(folded, &failed)) return failed ? ERROR_CANTWRITE : ERROR_FILE_NOT_FOUND;
+  const int64_t id = IdOf(folded);
+  if (id <= 0) return id < 0 ? ERROR_CANTWRITE : ERROR_FILE_NOT_FOUND;
   auto child = db_->Prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
   if (!child) return ERROR_CANTWRITE;
   const int step = child->Bind(1, folded).Step();
@@ -219,12 +227,12 @@ bool Store::RemoveValue(const std::string& key, std::u16string_view name) {
   return remove && remove->Bind(1, key).Bind(2, FoldName(name)).Step() == SQLITE_DONE;
 }
 
-DWORD Store::GetValue(const KeyPath& key, std::u16string_view name, StoredValue* value) {
+DWORD Store::GetValue(const KeyRef& key, std::u16string_view name, StoredValue* value) {
   Transaction transaction(*db_, Transaction::Kind::kRead);
   if (!transaction.IsActive()) return ERROR_CANTREAD;
-  const std::string folded = key.Folded();
-  bool failed = false;
-  if (!Exists(folded, &failed)) return failed ? ERROR_CANTREAD : ERROR_KEY_DELETED;
+  const std::string folded = key.path.Folded();
+  const DWORD check = Check(key, folded, ERROR_CANTREAD);
+  if (check != ERROR_SUCCESS) return check;
   std::optional<StoredValue> found;
   const DWORD result = FindValue(folded, name, &found);
   if (result != ERROR_SUCCESS) return result;
@@ -233,25 +241,24 @@ DWORD Store::GetValue(const KeyPath& key, std::u16string_view name, StoredValue*
   return ERROR_SUCCESS;
 }
 
-DWORD Store::SetValue(const KeyPath& key, const StoredValue& value, ChangeList* changes) {
+DWORD Store::SetValue(const KeyRef& key, const StoredValue& value, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
   if (!transaction.IsActive()) return ERROR_CANTWRITE;
-  const std::string folded = key.Folded();
-  bool failed = false;
-  if (!Exists(folded, &failed)) return failed ? ERROR_CANTWRITE : ERROR_KEY_DELETED;
+  const std::string folded = key.path.Folded();
+  const DWORD check = Check(key, folded, ERROR_CANTWRITE);
+  if (check != ERROR_SUCCESS) return check;
   ChangeList local;
   const bool wrote =
       WriteValue(folded, value) && Record({folded, REG_NOTIFY_CHANGE_LAST_SET}, &local);
   return Finish(transaction, wrote, &local, changes);
 }
 
-DWORD Store::DeleteValue(const KeyPath& key, std::u16string_view name,
-                         ChangeList* changes) {
+DWORD Store::DeleteValue(const KeyRef& key, std::u16string_view name, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
   if (!transaction.IsActive()) return ERROR_CANTWRITE;
-  const std::string folded = key.Folded();
-  bool failed = false;
-  if (!Exists(folded, &failed)) return failed ? ERROR_CANTWRITE : ERROR_KEY_DELETED;
+  const std::string folded = key.path.Folded();
+  const DWORD check = Check(key, folded, ERROR_CANTWRITE);
+  if (check != ERROR_SUCCESS) return check;
   std::optional<StoredValue> found;
   const DWORD result = FindValue(folded, name, &found);
   if (result != ERROR_SUCCESS) return result;
@@ -262,12 +269,12 @@ DWORD Store::DeleteValue(const KeyPath& key, std::u16string_view name,
   return Finish(transaction, wrote, &local, changes);
 }
 
-DWORD Store::SubkeyAt(const KeyPath& key, DWORD index, std::u16string* name) {
+DWORD Store::SubkeyAt(const KeyRef& key, DWORD index, std::u16string* name) {
   Transaction transaction(*db_, Transaction::Kind::kRead);
   if (!transaction.IsActive()) return ERROR_CANTREAD;
-  const std::string folded = key.Folded();
-  bool failed = false;
-  if (!Exists(folded, &failed)) return failed ? ERROR_CANTREAD : ERROR_KEY_DELETED;
+  const std::string folded = key.path.Folded();
+  const DWORD check = Check(key, folded, ERROR_CANTREAD);
+  if (check != ERROR_SUCCESS) return check;
   auto select =
       db_->Prepare("SELECT name FROM keys WHERE parent = ? ORDER BY path LIMIT 1 OFFSET ?");
   if (!select) return ERROR_CANTREAD;
@@ -278,12 +285,12 @@ DWORD Store::SubkeyAt(const KeyPath& key, DWORD index, std::u16string* name) {
   return ERROR_SUCCESS;
 }
 
-DWORD Store::ValueAt(const KeyPath& key, DWORD index, StoredValue* value) {
+DWORD Store::ValueAt(const KeyRef& key, DWORD index, StoredValue* value) {
   Transaction transaction(*db_, Transaction::Kind::kRead);
   if (!transaction.IsActive()) return ERROR_CANTREAD;
-  const std::string folded = key.Folded();
-  bool failed = false;
-  if (!Exists(folded, &failed)) return failed ? ERROR_CANTREAD : ERROR_KEY_DELETED;
+  const std::string folded = key.path.Folded();
+  const DWORD check = Check(key, folded, ERROR_CANTREAD);
+  if (check != ERROR_SUCCESS) return check;
   auto select = db_->Prepare(
       "SELECT name, type, data FROM key_values WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
   if (!select) return ERROR_CANTREAD;
@@ -301,7 +308,8 @@ DWORD Store::EditValue(const KeyPath& key, std::u16string_view name, const Edit&
   if (!transaction.IsActive()) return ERROR_CANTWRITE;
   ChangeList local;
   bool created = false;
-  DWORD result = EnsureKey(key, &created, &local);
+  int64_t id = 0;
+  DWORD result = EnsureKey(key, &created, &id, &local);
   if (result != ERROR_SUCCESS) return result;
   const std::string folded = key.Folded();
   std::optional<StoredValue> value;

@@ -33,6 +33,14 @@ struct StoredValue {
   std::vector<uint8_t> data;
 };
 
+// A key as a handle knows it: its path and the id the key had when the handle was
+// opened. Ids are never reused, so a handle of a deleted key never reaches a key created
+// again at its path. Id 0 stands for whichever key has the path (the root keys).
+struct KeyRef {
+  KeyPath path;
+  int64_t id = 0;
+};
+
 // What a change touched: the folded path of the key and the change bits.
 struct Change {
   std::string path;
@@ -58,25 +66,28 @@ class Store {
   void Abandon();
 
   // Every operation returns a Win32 code: 0, or the code named, or 1012 (read) / 1013
-  // (write) when the database fails. Operations on a key that no longer exists give
-  // ERROR_KEY_DELETED, except where noted. Changes made are appended to *changes.
+  // (write) when the database fails. Operations through a KeyRef whose key no longer
+  // exists give ERROR_KEY_DELETED. Changes made are appended to *changes.
 
-  // 0 when the key exists, else 2.
-  DWORD KeyExists(const KeyPath& key);
-  // Creates the key and the missing keys above it; *created tells whether it was new.
-  DWORD CreateKey(const KeyPath& key, bool* created, ChangeList* changes);
+  // The id of the key at that path into *id: 0, or 2 when there is none.
+  DWORD FindKey(const KeyPath& key, int64_t* id);
+  // 0 while the key of ref exists.
+  DWORD CheckKey(const KeyRef& ref);
+  // Creates the key and the missing keys above it; *created tells whether it was new,
+  // *id is its id.
+  DWORD CreateKey(const KeyPath& key, bool* created, int64_t* id, ChangeList* changes);
   // Deletes a key with no subkeys (5 when it has some, 2 when it does not exist).
   DWORD DeleteKey(const KeyPath& key, ChangeList* changes);
   // The value of that name (2 when there is none).
-  DWORD GetValue(const KeyPath& key, std::u16string_view name, StoredValue* value);
+  DWORD GetValue(const KeyRef& key, std::u16string_view name, StoredValue* value);
   // Sets a value; a value of the same name (in any case) keeps its place and name.
-  DWORD SetValue(const KeyPath& key, const StoredValue& value, ChangeList* changes);
+  DWORD SetValue(const KeyRef& key, const StoredValue& value, ChangeList* changes);
   // Deletes a value (2 when there is none).
-  DWORD DeleteValue(const KeyPath& key, std::u16string_view name, ChangeList* changes);
+  DWORD DeleteValue(const KeyRef& key, std::u16string_view name, ChangeList* changes);
   // The name of subkey index in name order (259 past the last).
-  DWORD SubkeyAt(const KeyPath& key, DWORD index, std::u16string* name);
+  DWORD SubkeyAt(const KeyRef& key, DWORD index, std::u16string* name);
   // Value index in creation order (259 past the last).
-  DWORD ValueAt(const KeyPath& key, DWORD index, StoredValue* value);
+  DWORD ValueAt(const KeyRef& key, DWORD index, StoredValue* value);
 
   // Reads a value (absent: empty), lets edit change, set or clear it, and stores the
   // result, in one transaction, creating the key when missing. edit's non-zero result
@@ -97,8 +108,11 @@ class Store {
                              int64_t* latest);
 
  private:
-  DWORD EnsureKey(const KeyPath& key, bool* created, ChangeList* changes);
-  bool Exists(const std::string& folded, bool* failed);
+  DWORD EnsureKey(const KeyPath& key, bool* created, int64_t* id, ChangeList* changes);
+  // The id of the key with that folded path (0 when there is none), or -1 on failure.
+  int64_t IdOf(const std::string& folded);
+  // 0 while ref's key exists, ERROR_KEY_DELETED, or failure (the caller's read/write code).
+  DWORD Check(const KeyRef& ref, const std::string& folded, DWORD failure);
   DWORD FindValue(const std::string& key, std::u16string_view name,
                   std::optional<StoredValue>* value);
   bool WriteValue(const std::string& key, const StoredValue& value);

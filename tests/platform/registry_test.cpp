@@ -35,6 +35,8 @@ class Key {
   Key& operator=(const Key&) = delete;
 
   HKEY get() const { return key_; }
+  // Lets go of a key closed otherwise.
+  void Forget() { key_ = nullptr; }
   // Closes the key before the scope ends.
   void Close() {
     RegCloseKey(key_);
@@ -384,6 +386,49 @@ TEST_F(RegistryTest, ArmingAgainWithTheSameEventReplacesTheWatch) {
   EXPECT_FALSE(event.Signalled());
   ASSERT_EQ(watched.Set(u"v", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
   EXPECT_TRUE(event.Signalled());
+}
+
+TEST_F(RegistryTest, HandlesOfADeletedKeyAnswerKeyDeletedAlsoAfterTheKeyIsMadeAgain) {
+  Key old(HKEY_LOCAL_MACHINE, u"Software\\Gone");
+  ASSERT_EQ(old.Set(u"v", REG_DWORD, {1, 0, 0, 0}), ERROR_SUCCESS);
+  Event event;
+  ASSERT_EQ(
+      RegNotifyChangeKeyValue(old.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, event.get(), TRUE),
+      ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\Gone"), ERROR_SUCCESS);
+  EXPECT_TRUE(event.Signalled());  // deleting a watched key fires its watch
+
+  const auto everyCall = [&](const char* when) {
+    SCOPED_TRACE(when);
+    BYTE data[4];
+    DWORD size = sizeof(data);
+    WCHAR name[64];
+    DWORD length = 64;
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegQueryValueExW(old.get(), u"v", nullptr, nullptr, data, &size), ERROR_KEY_DELETED);
+    EXPECT_EQ(old.Set(u"v", REG_DWORD, {2, 0, 0, 0}), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteValueW(old.get(), u"v"), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegEnumKeyExW(old.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_KEY_DELETED);
+    length = 64;
+    EXPECT_EQ(RegEnumValueW(old.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_KEY_DELETED);
+    EXPECT_EQ(RegOpenKeyExW(old.get(), u"", 0, KEY_READ, &sub), ERROR_KEY_DELETED);
+    EXPECT_EQ(
+        RegCreateKeyExW(old.get(), u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
+        ERROR_KEY_DELETED);
+    EXPECT_EQ(
+        RegNotifyChangeKeyValue(old.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, event.get(), TRUE),
+        ERROR_KEY_DELETED);
+  };
+  everyCall("after the delete");
+  Key again(HKEY_LOCAL_MACHINE, u"Software\\Gone");
+  ASSERT_EQ(again.Set(u"v", REG_DWORD, {3, 0, 0, 0}), ERROR_SUCCESS);
+  everyCall("after the key was made again");
+  EXPECT_FALSE(event.Signalled());
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, u"Software\\Gone", u"v").data, (Bytes{3, 0, 0, 0}));
+  EXPECT_EQ(RegCloseKey(old.get()), ERROR_SUCCESS);
+  old.Forget();
 }
 
 TEST_F(RegistryTest, ClosingAWatchedKeySignalsItsWatchOnce) {
