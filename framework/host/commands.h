@@ -18,5 +18,7 @@ int RunSettingsCommand(const Args& args);
 int RunTraceCommand(const Args& args);
 // expand %MACRO%
 int RunExpandCommand(const Args& args);
+// job defs|ratings|{OBJECT-ID}
+int RunJobCommand(const Args& args);
 
 }  // namespace vnhost

@@ -23,11 +23,12 @@ constexpr Command kCommands[] = {
     {"reg", &vnhost::RunRegCommand},
     {"settings", &vnhost::RunSettingsCommand},
     {"expand", &vnhost::RunExpandCommand},
+    {"job", &vnhost::RunJobCommand},
     {"trace", &vnhost::RunTraceCommand},
 };
 
 int Usage() {
-  std::cerr << "usage: vnhost [--machine DIR] reg|settings|expand|trace ARGUMENTS...\n";
+  std::cerr << "usage: vnhost [--machine DIR] reg|settings|expand|job|trace ARGUMENTS...\n";
   return 2;
 }
 
@@ -45,7 +46,7 @@ int Run(const std::vector<std::string>& words) {
     }
   }
   std::cerr << "vnhost: unknown command '" << words[next]
-            << "' (commands: reg, settings, expand, trace)\n";
+            << "' (commands: reg, settings, expand, job, trace)\n";
   return 2;
 }
 

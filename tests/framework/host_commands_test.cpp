@@ -1,5 +1,5 @@
 // The vnhost command line run as a separate process over the test's machine root: what
-// reg, settings, expand and trace print on standard output, their one-line errors on
+// reg, settings, expand, job and trace print on standard output, their one-line errors on
 // standard error, and their exit status (0 done, 1 failed, 2 bad arguments).
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -306,11 +306,32 @@ TEST_F(HostCommandsTest, FailuresAndBadArgumentsGiveTheirStatusAndOneLine) {
       {{"trace", "/nonexistent/trace.log"}, 1, "cannot read /nonexistent/trace.log"},
       {{"trace", "/"}, 1, "cannot read /"},  // a folder opens but does not read
       {{"trace"}, 2, "usage:"},
+      {{"job"}, 2, "usage:"},
+      {{"job", "defs", "ratings"}, 2, "usage:"},
+      {{"job", "{076C977B-61BB-4940-A098-877DC259432}"}, 2, "usage:"},
+      {{"job", "{076C977B-61BB-4940-A098-877DC2594329}"}, 1, "cannot be created (0x80010203)"},
       {{"nosuchcommand"}, 2, "unknown command 'nosuchcommand'"},
       {{}, 2, "usage:"},
   };
   for (const Case& c : cases) RunFailing(c.args, c.status, c.message);
   EXPECT_EQ(RunVnhost({"--machine"}).status, 2);
+}
+
+TEST_F(HostCommandsTest, JobRunsAWorkerAndPrintsEachStateAsReported) {
+  for (const std::string name : {"defs", "ratings", "{076C977B-61BB-4940-a098-877dc2594328}"}) {
+    SCOPED_TRACE(name);
+    const Outcome outcome = Run({"job", name});
+    const std::string running = "job state 1 (running), result 0x00000000\n";
+    ASSERT_EQ(outcome.out.compare(0, running.size(), running), 0) << outcome.out;
+    const std::string final = outcome.out.substr(running.size());
+    EXPECT_EQ(LineCount(final), 1u) << outcome.out;
+    if (outcome.status == 0) {
+      EXPECT_EQ(final.compare(0, 23, "job state 4 (done), res"), 0) << final;
+    } else {
+      EXPECT_EQ(outcome.status, 1);
+      EXPECT_EQ(final.compare(0, 25, "job state 3 (failed), res"), 0) << final;
+    }
+  }
 }
 
 TEST_F(HostCommandsTest, SettingsValuesReadBackAndAreDeleted) {

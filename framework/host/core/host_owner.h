@@ -5,23 +5,19 @@
 // may call it.
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <mutex>
 
 #include "ITalOwner.h"
+#include "framework/host/core/host_object.h"
 
 namespace vnhost {
 
-class HostOwner final : public ITalOwner {
+class HostOwner final : public HostObject<ITalOwner> {
  public:
   // A new owner with one reference for the caller.
   static HostOwner* Create();
 
-  // Answers IID_TalBase only.
-  VNRESULT QueryInterface(const _TALGUID* iid, void** out) override;
-  int32_t AddRef() override;
-  int32_t Release() override;
   // Gives back one lock on `module`, if one is held.
   VNRESULT UnlockModule(HMODULE module) override;
   // Takes one lock on `module`.
@@ -32,9 +28,8 @@ class HostOwner final : public ITalOwner {
 
  private:
   HostOwner() = default;
-  ~HostOwner() = default;
+  ~HostOwner() override = default;
 
-  std::atomic<int32_t> references_{1};
   mutable std::mutex lock_;
   std::map<HMODULE, int32_t> locks_;  // guarded by lock_
 };
