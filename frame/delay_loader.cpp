@@ -56,16 +56,6 @@ class ScopedKey {
   HKEY key_ = nullptr;
 };
 
-// This module's full path into *path: 0, or the Win32 error.
-DWORD ModulePath(std::u16string* path) {
-  std::array<char16_t, MAX_PATH> buffer{};
-  const DWORD length = GetModuleFileNameW(ThisModule(), buffer.data(), MAX_PATH);
-  if (length == 0) return GetLastError();
-  if (length >= MAX_PATH) return ERROR_INSUFFICIENT_BUFFER;
-  path->assign(buffer.data(), length);
-  return ERROR_SUCCESS;
-}
-
 // True when only root or this process's user can change the file, so another user
 // cannot plant settings that redirect the core module.
 bool IsProtected(const std::u16string& file) {
@@ -161,7 +151,7 @@ DWORD CDelayLoader::GetSilo() {
   siloBuffer[0] = u'\0';
   std::u16string modulePath;
   std::u16string file;
-  DWORD status = ModulePath(&modulePath);
+  DWORD status = ThisModulePath(&modulePath);
   if (status == ERROR_SUCCESS) status = FindIsolationFile(modulePath, &file);
   if (status != ERROR_SUCCESS) return status;
   const DWORD length =
@@ -190,7 +180,7 @@ bool CDelayLoader::IsValidSilo(std::u16string_view silo) {
 DWORD CDelayLoader::GetRegistryHive() {
   hiveBuffer[0] = u'\0';
   std::u16string modulePath;
-  if (const DWORD status = ModulePath(&modulePath); status != ERROR_SUCCESS) {
+  if (const DWORD status = ThisModulePath(&modulePath); status != ERROR_SUCCESS) {
     OutputDebugStringW(u"CDelayLoader::GetRegistryHive(): GetModuleFileName() failed");
     return status;
   }
