@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bin_folder.h"
 #include "core_module.h"
 #include "frame/trace_provider.h"
 #include "framework/vnVrTrst/trust_list.h"
@@ -23,11 +24,6 @@
 #include "winplat/trace_control.h"
 
 namespace vntest {
-
-// The folder of the test binary, the modules and the fixtures.
-inline std::filesystem::path BinFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
 
 // The folder of the fixture stand-ins of one kind (core-recording, fake-settings, ...).
 inline std::filesystem::path FixtureFolder(const char* kind) {

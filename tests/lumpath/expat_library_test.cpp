@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bin_folder.h"
 #include "machine_root.h"
-#include "test_folders.h"
 #include "voradacomm/expat_store_node.h"
 #include "winplat/modules.h"
 #include "winplat/text.h"
@@ -19,8 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using lumpath::ExpatLibrary;
 using lumpath::ExpatStoreNode;
-using lumpath_test::BinFolder;
-using lumpath_test::FixtureFolder;
+using vntest::BinFolder;
 
 constexpr char16_t kDocument[] = u"<r><c>1</c></r>";
 
@@ -65,7 +64,7 @@ TEST_F(ExpatLibraryTest, AMissingModuleIsLookedForAgainOnTheNextUse) {
 
 TEST_F(ExpatLibraryTest, AModuleWithoutOneFunctionFailsForGood) {
   ExpatLibrary library = MakeLibrary();
-  Install(FixtureFolder("missing-function") / "qtParse.dll");
+  Install(BinFolder() / "lumpath_fixtures" / "missing-function" / "qtParse.dll");
   EXPECT_FALSE(ParseWith(library));
 
   Install(BinFolder() / "qtParse.dll");
