@@ -35,7 +35,8 @@ TEST(ErrorMessages, WhatIsTheMultibyteMessageOfAtMost511Bytes) {
   EXPECT_STREQ(gfs::bad_data_error(u"L()", u"text").what(), "L(): text");
   const gfs::gfsruntime_error longError(std::u16string(600, u'x'));
   EXPECT_EQ(std::string(longError.what()), std::string(511, 'x'));
-  EXPECT_EQ(longError.what(), longError.what()) << "the narrow copy is made once";
+  const void* first = longError.what();
+  EXPECT_EQ(first, static_cast<const void*>(longError.what())) << "the narrow copy is kept";
 }
 
 TEST(ErrorMessages, WhatFollowsTheCurrentLocale) {
@@ -45,6 +46,8 @@ TEST(ErrorMessages, WhatFollowsTheCurrentLocale) {
 
   ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
   EXPECT_STREQ(gfs::gfsruntime_error(u"caf\u00e9").what(), "caf\xC3\xA9");
+  // The narrow copy is made once, in the locale of the first what().
+  EXPECT_STREQ(accented.what(), "failure translating the Unicode error string to multibyte.");
   // A two-byte character that would end past byte 511 is left out whole.
   const gfs::gfsruntime_error cut(std::u16string(510, u'x') + u"\u00e9");
   EXPECT_EQ(std::string(cut.what()), std::string(510, 'x'));
