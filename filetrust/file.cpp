@@ -1,14 +1,12 @@
 #include "filetrust/file.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <memory>
 #include <new>
+#include <utility>
 
 #include "filetrust/errors.h"
+#include "filetrust/file_size_limit.h"
+#include "filetrust/regular_file.h"
 #include "filetrust/text_conversion.h"
-#include "winplat/format.h"
 
 namespace gfs {
 
@@ -41,7 +39,7 @@ std::u16string CFile::getBaseName() const {
 }
 
 void CFile::calcSha1() {
-  if (!sha.isSet()) sha.calc(name);
+  if (!sha.isSet()) sha.calc(name, kFileSizeLimit);
 }
 
 CSha1& CFile::getSha1() { return sha; }
@@ -55,28 +53,32 @@ void CMemFile::load(const std::u16string& fileName, std::vector<uint8_t>& buffer
   const std::u16string label = u"CMemFile::load()";
   buffer.clear();
   std::string path;
-  struct stat status;
-  const int statResult =
-      convertUtf16ToUtf8(fileName, path) == kUtfOk ? ::stat(path.c_str(), &status) : -1;
-  if (statResult != 0) {
-    throw file_io_error(winplat::FormatW(u"%s: stat(%s) error: %d", label, fileName, statResult));
+  CRegularFile file;
+  if (convertUtf16ToUtf8(fileName, path) != kUtfOk || !file.open(path)) {
+    throw file_io_error(label + u": stat(" + fileName + u") error: -1");
   }
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                             std::fclose);
-  if (!file) throw file_io_error(label + u": _wfopen(" + fileName + u")");
+  file.requireRegular(label, fileName, kFileSizeLimit);
   std::vector<uint8_t> bytes;
   try {
-    bytes.resize(static_cast<size_t>(status.st_size));
+    bytes.resize(static_cast<size_t>(file.size()));
   } catch (const std::bad_alloc&) {
     throw file_io_error(label + u": error while allocating buffer to read file (" + fileName +
                         u")");
   }
-  // A file that shrank since stat counts as a read error, like a failing stream.
-  const size_t read = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  if (std::ferror(file.get()) || read != bytes.size()) {
+  // The bytes are those the file held when it was opened: one that shrank or grew since
+  // counts as a read error.
+  uint8_t beyond = 0;
+  if (readFully(file.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      readFully(file.get(), &beyond, 1) != 0) {
     throw file_io_error(label + u": error in reading file (" + fileName + u")");
   }
   buffer.swap(bytes);
+}
+
+CFileBytes CMemFile::loadShared(const std::u16string& fileName) {
+  std::vector<uint8_t> bytes;
+  load(fileName, bytes);
+  return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
 }
 
 }  // namespace gfs

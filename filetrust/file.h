@@ -1,10 +1,12 @@
 // CFile is the base of every file the component handles: a wide file name and the file's
 // SHA-1 value, computed on first need and kept until the name changes. CMemFile reads a
-// whole file into memory. File names are UTF-16 and reach the file system as UTF-8.
-// A file object is used by one thread at a time.
+// whole file into memory. File names are UTF-16 and reach the file system as UTF-8; only
+// regular files of at most kFileSizeLimit bytes are read. A file object is used by one
+// thread at a time.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,8 @@ class CFile {
   virtual std::string getMultiByteName() const;
   // The part after the last backslash, else after the last slash, else the whole name.
   virtual std::u16string getBaseName() const;
-  // Computes the file's SHA-1 value unless it is already known.
+  // Computes the file's SHA-1 value unless it is already known; the file must be a regular
+  // file of at most kFileSizeLimit bytes.
   virtual void calcSha1();
   // The SHA-1 value (unset until calcSha1).
   virtual CSha1& getSha1();
@@ -39,10 +42,17 @@ class CFile {
   std::u16string name;
 };
 
+// A file's bytes read once and never changed, shared by every reader of them: a signature
+// check, a digest and a parse of the same bytes see the same bytes.
+using CFileBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
 class CMemFile {
  public:
-  // Replaces buffer with the named file's bytes.
+  // Replaces buffer with the named file's bytes; file_io_error, with an empty buffer,
+  // when the file is no regular file of at most kFileSizeLimit bytes or cannot be read.
   static void load(const std::u16string& fileName, std::vector<uint8_t>& buffer);
+  // The named file's bytes, as load reads them.
+  static CFileBytes loadShared(const std::u16string& fileName);
 };
 
 }  // namespace gfs

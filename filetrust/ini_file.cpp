@@ -1,13 +1,15 @@
 #include "filetrust/ini_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "filetrust/errors.h"
+#include "filetrust/file_size_limit.h"
+#include "filetrust/regular_file.h"
 #include "filetrust/text_conversion.h"
 #include "winplat/text.h"
 
@@ -50,10 +52,10 @@ class CloseUnlessKept {
 
 }  // namespace
 
-void CIniFile::CGetLineCache::fill(size_t offset, int fileHandle) {
+void CIniFile::CGetLineCache::fill(size_t offset, CIniFile& source) {
   if (endOfFile) return;
   const size_t wanted = kBlockSize - 1 - offset;
-  const ssize_t got = readFully(fileHandle, block + offset, wanted);
+  const ssize_t got = source.readText(block + offset, wanted);
   if (got < 0) throw file_io_error(u"CIniFile::CGetLineCache::fill()", u"error reading from file");
   count = offset + static_cast<size_t>(got);
   block[count] = 0;
@@ -68,8 +70,8 @@ void CIniFile::CGetLineCache::reset() {
 
 CIniFile::CIniFile(const std::u16string& fileName) : CFile(fileName) {}
 
-CIniFile::CIniFile(const std::u16string& fileName, FileDescriptor contents)
-    : CFile(fileName), handle(std::move(contents)) {}
+CIniFile::CIniFile(const std::u16string& fileName, CFileBytes contents)
+    : CFile(fileName), contents_(std::move(contents)) {}
 
 CIniFile::~CIniFile() = default;
 
@@ -82,13 +84,19 @@ void CIniFile::close() { handle.reset(); }
 
 void CIniFile::open() {
   constexpr char16_t kLabel[] = u"CIniFile::open()";
-  if (handle.isOpen()) {
+  if (contents_) {
+    contentsOffset_ = 0;
+  } else if (handle.isOpen()) {
     if (::lseek(handle.get(), 0, SEEK_SET) != 0) {
       throw file_io_error(kLabel, name, static_cast<uint32_t>(errno));
     }
   } else {
-    handle.reset(::open(getMultiByteName().c_str(), O_RDONLY | O_CLOEXEC));
-    if (!handle.isOpen()) throw file_io_error(kLabel, name, static_cast<uint32_t>(errno));
+    CRegularFile file;
+    if (!file.open(getMultiByteName())) {
+      throw file_io_error(kLabel, name, static_cast<uint32_t>(errno));
+    }
+    file.requireRegular(kLabel, name, kFileSizeLimit);
+    handle = file.release();
   }
   if (cache) cache->reset();
 }
@@ -127,7 +135,7 @@ bool CIniFile::getLine(const char*& start, size_t& length) {
   if (blockCache.nextLine >= blockCache.count) {
     if (blockCache.endOfFile) return false;
     blockCache.reset();
-    blockCache.fill(0, handle.get());
+    blockCache.fill(0, *this);
   }
   size_t lineStart = blockCache.nextLine;
   size_t position = lineStart;
@@ -167,6 +175,14 @@ bool CIniFile::getLine(const char*& start, size_t& length) {
   return true;
 }
 
+ssize_t CIniFile::readText(char* buffer, size_t size) {
+  if (!contents_) return readFully(handle.get(), buffer, size);
+  const size_t count = std::min(size, contents_->size() - contentsOffset_);
+  if (count > 0) std::memcpy(buffer, contents_->data() + contentsOffset_, count);
+  contentsOffset_ += count;
+  return static_cast<ssize_t>(count);
+}
+
 bool CIniFile::refillBehind(size_t& lineStart, size_t& position) {
   if (lineStart == 0) return false;
   CGetLineCache& blockCache = *cache;
@@ -175,7 +191,7 @@ bool CIniFile::refillBehind(size_t& lineStart, size_t& position) {
   position -= lineStart;
   lineStart = 0;
   blockCache.count = kept;
-  blockCache.fill(kept, handle.get());
+  blockCache.fill(kept, *this);
   return true;
 }
 

@@ -1,7 +1,8 @@
-// CIniFile reads values out of an INI text, the form of a guard file. It reads the file
-// byte-wise through a line cache of one 8 KiB block, matches section headers and keys
-// without regard to ASCII case, and decodes values from strict UTF-8. The file stays open
-// between lookups until the reader is cleared or destroyed. One thread at a time.
+// CIniFile reads values out of an INI text, the form of a guard file: a named regular file
+// of at most kFileSizeLimit bytes, or bytes already in memory. It reads byte-wise through a
+// line cache of one 8 KiB block, matches section headers and keys without regard to ASCII
+// case, and decodes values from strict UTF-8. A file stays open between lookups until the
+// reader is cleared or destroyed. One thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +18,8 @@ namespace gfs {
 class CIniFile : public CFile {
  public:
   explicit CIniFile(const std::u16string& fileName);
-  // Reads the open contents instead of opening fileName, which still names the file in
-  // messages.
-  CIniFile(const std::u16string& fileName, FileDescriptor contents);
+  // Reads contents instead of opening fileName, which still names the file in messages.
+  CIniFile(const std::u16string& fileName, CFileBytes contents);
   CIniFile(const CIniFile&) = delete;
   CIniFile& operator=(const CIniFile&) = delete;
   ~CIniFile() override;
@@ -44,8 +44,8 @@ class CIniFile : public CFile {
   struct CGetLineCache {
     static constexpr size_t kBlockSize = 8192;
 
-    // Reads behind offset until the block is full or the file ends.
-    void fill(size_t offset, int handle);
+    // Reads behind offset from source until the block is full or the text ends.
+    void fill(size_t offset, CIniFile& source);
     // Forgets the block's contents.
     void reset();
 
@@ -55,6 +55,8 @@ class CIniFile : public CFile {
     size_t nextLine = 0;
   };
 
+  // Reads up to size bytes of the text at the reading position; fewer only at its end.
+  ssize_t readText(char* buffer, size_t size);
   // Moves the unfinished line at lineStart to the block's start and reads behind it;
   // false when the line already starts there (it is longer than the block).
   bool refillBehind(size_t& lineStart, size_t& position);
@@ -62,6 +64,9 @@ class CIniFile : public CFile {
   uint32_t keepOpen = 1;
   FileDescriptor handle;
   std::unique_ptr<CGetLineCache> cache;
+  // The text when it was given in memory, and the reading position within it.
+  CFileBytes contents_;
+  size_t contentsOffset_ = 0;
 };
 
 }  // namespace gfs

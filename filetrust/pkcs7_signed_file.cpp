@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "filetrust/errors.h"
+#include "filetrust/file_size_limit.h"
 #include "filetrust/lots_file.h"
 #include "filetrust/signer_info.h"
 #include "filetrust/toolkit_status.h"
@@ -95,15 +96,14 @@ void CPkcs7SignedFile::verify(CCertContext& context,
 
 CScopedHandle<BIO> CPkcs7SignedFile::loadContentData(const CCertContext& /*context*/,
                                                      const std::u16string& fileName) {
-  std::vector<uint8_t> bytes;
-  CMemFile::load(fileName, bytes);
-  CScopedHandle<BIO> content(BIO_free_all, BIO_new(BIO_s_mem()));
-  if (!content ||
-      (!bytes.empty() && BIO_write(content.get(), bytes.data(), static_cast<int>(bytes.size())) !=
-                             static_cast<int>(bytes.size()))) {
-    throwToolkitFailure(u"CPkcs7SignedFile::getSigningTime()", u"C_WriteDataMsg()");
-  }
-  contentSha1_.calc(bytes.data(), bytes.size());
+  content_ = CMemFile::loadShared(fileName);
+  // A read-only view of the kept bytes: the signature is checked over exactly them. Their
+  // size fits an int, as kFileSizeLimit does.
+  static const uint8_t kNoBytes = 0;
+  const void* bytes = content_->empty() ? &kNoBytes : content_->data();
+  CScopedHandle<BIO> content(BIO_free_all,
+                             BIO_new_mem_buf(bytes, static_cast<int>(content_->size())));
+  if (!content) throwToolkitFailure(u"CPkcs7SignedFile::getSigningTime()", u"C_WriteDataMsg()");
   return content;
 }
 

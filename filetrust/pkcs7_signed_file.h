@@ -19,7 +19,6 @@
 #include "filetrust/file.h"
 #include "filetrust/restrictions.h"
 #include "filetrust/scoped_handle.h"
-#include "filetrust/sha1.h"
 
 namespace gfs {
 
@@ -46,7 +45,7 @@ class CPkcs7SignedFile : public CFile {
   // passed, otherwise throws the first failing step's exception.
   virtual void verify(CCertContext& context, const std::vector<CCertRestriction>& restrictions,
                       const CCertList& trustedRoots);
-  // The named file's bytes as the signed content; their SHA-1 becomes getContentSha1().
+  // The named file's bytes as the signed content, kept as getContent().
   virtual CScopedHandle<BIO> loadContentData(const CCertContext& context,
                                              const std::u16string& fileName);
   // Throws bad_chain_error when signers is empty.
@@ -82,8 +81,8 @@ class CPkcs7SignedFile : public CFile {
                       const CCertDatabase& database, int64_t signingTime,
                       const std::vector<CCertRestriction>& restrictions);
 
-  // The SHA-1 of the content bytes the last verify proved (unset before).
-  const CSha1& getContentSha1() const { return contentSha1_; }
+  // The content bytes of the last verify (null before); proved only when it returned.
+  const CFileBytes& getContent() const { return content_; }
 
   // The subject of the certificate that verified the accepted signer's signature.
   std::u16string signerName;
@@ -109,7 +108,7 @@ class CPkcs7SignedFile : public CFile {
 
   std::u16string contentFile_;
   std::u16string lotsFile_;
-  CSha1 contentSha1_;
+  CFileBytes content_;
 };
 
 }  // namespace gfs

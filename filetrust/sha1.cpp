@@ -1,14 +1,15 @@
 #include "filetrust/sha1.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "filetrust/errors.h"
 #include "filetrust/file_descriptor.h"
+#include "filetrust/regular_file.h"
 #include "filetrust/scoped_handle.h"
 #include "filetrust/sha1_provider.h"
 #include "filetrust/text_conversion.h"
@@ -140,6 +141,10 @@ void CSha1::calc(const uint8_t* data, size_t length) {
 }
 
 void CSha1::calc(const std::u16string& fileName) {
+  calc(fileName, std::numeric_limits<uint64_t>::max());
+}
+
+void CSha1::calc(const std::u16string& fileName, uint64_t sizeLimit) {
   applyProviderChoice([&](const CTalCryptSha1& provider) {
     return provider.calc(fileName, digest_);
   });
@@ -147,11 +152,12 @@ void CSha1::calc(const std::u16string& fileName) {
   if (convertUtf16ToUtf8(fileName, path) != kUtfOk) {
     throw gfsruntime_error(kFileLabel, u"could not convert strFileName to multibyte.");
   }
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.isOpen()) {
+  CRegularFile file;
+  if (!file.open(path)) {
     throw file_io_error(
         winplat::FormatW(u"%s: failed to open %s, errno: %d", kFileLabel, fileName, errno));
   }
+  file.requireRegular(kFileLabel, fileName, sizeLimit);
   ToolkitDigest digest;
   uint8_t block[kFileBlock];
   for (;;) {

@@ -39,8 +39,10 @@ class CSha1 {
   virtual void set(const std::u16string& hex);
   // Sets the value to the digest of length bytes at data.
   virtual void calc(const uint8_t* data, size_t length);
-  // Sets the value to the digest of the named file's bytes.
+  // Sets the value to the digest of the named file's bytes; the file must be a regular file.
   virtual void calc(const std::u16string& fileName);
+  // The same for a regular file of at most sizeLimit bytes.
+  void calc(const std::u16string& fileName, uint64_t sizeLimit);
   // Copies the 20 bytes into out, which holds size bytes.
   virtual void get(uint8_t* out, size_t size) const;
   // Unsets the value and zeroes its bytes.

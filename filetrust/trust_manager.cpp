@@ -27,7 +27,7 @@ void CTrustManager::addGuardFile(const std::u16string& signatureFile,
   CPkcs7SignedFile signedFile(signatureFile);
   signedFile.setContentFile(guardFile);
   signedFile.verify(context, restrictions, trustedRoots);
-  CSignedGuardFile guard(guardFile, 0, signedFile.getContentSha1());
+  CSignedGuardFile guard(guardFile, 0, signedFile.getContent());
   guard.signerName = signedFile.signerName;
   guardFiles.push_back(guard);
 }

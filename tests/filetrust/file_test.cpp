@@ -80,7 +80,7 @@ TEST_F(FileOnDisk, MemFileFailuresLeaveAnEmptyBuffer) {
     std::u16string message;
   } cases[] = {
       {missing, u"CMemFile::load(): stat(" + missing + u") error: -1"},
-      {folder, u"CMemFile::load(): error in reading file (" + folder + u")"},
+      {folder, u"CMemFile::load(): " + folder + u" is not a regular file"},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> buffer = {1, 2, 3};

@@ -172,8 +172,8 @@ TEST_F(Sha1File, FailuresLeaveTheValueAsItWas) {
   };
   const Case cases[] = {
       {missing, u"CSha1::calc()1: failed to open " + missing + u", errno: 2"},
-      // A read error ends the digest instead of reading again.
-      {folder, u"CSha1::calc()1: failed to read " + folder + u", errno: 21"},
+      // Refused before anything is read.
+      {folder, u"CSha1::calc()1: " + folder + u" is not a regular file"},
   };
   for (const Case& c : cases) {
     gfs::CSha1 value;

@@ -1,20 +1,26 @@
 // Helpers of the signature tests: guard-file texts, the SHA-1 digits the reports show,
-// certificate names as the component writes them, and what a failed call threw.
+// certificate names as the component writes them, and what a failed call threw, in this
+// process or in a child process whose time is bounded.
 #pragma once
 
 #include <cxxabi.h>
+#include <sys/resource.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "child_process.h"
 #include "filetrust/certificate.h"
 #include "filetrust/errors.h"
 #include "filetrust/sha1.h"
 #include "test_pki.h"
+#include "winplat/text.h"
 
 namespace filetrust_test {
 
@@ -73,6 +79,47 @@ Failure failureOf(Call&& call) {
     return failure;
   }
   return {"none", u""};
+}
+
+// What call threw in a child process, and how far the child's peak memory grew during the
+// call. A child that does not end within timeout is killed: kind "hung".
+struct ChildOutcome {
+  Failure failure;
+  long peakGrowthKiB = 0;
+};
+
+inline long peakMemoryKiB() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+template <typename Call>
+ChildOutcome outcomeInChild(Call call, std::chrono::milliseconds timeout) {
+  vntest::ChildProcess child([&](vntest::ChildChannel& channel) {
+    const long before = peakMemoryKiB();
+    const Failure failure = failureOf(call);
+    channel.Report(std::to_string(peakMemoryKiB() - before));
+    channel.Report(failure.kind);
+    // The text as hexadecimal UTF-8, so that line ends in it survive the line channel.
+    std::string hex;
+    for (unsigned char byte : winplat::WideToUtf8(failure.text)) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      hex += {kDigits[byte >> 4], kDigits[byte & 0xF]};
+    }
+    channel.Report(hex);
+    return 0;
+  });
+  const std::optional<std::string> growth = child.NextReport(timeout);
+  const std::optional<std::string> kind = child.NextReport(timeout);
+  const std::optional<std::string> hex = child.NextReport(timeout);
+  if (!growth || !kind || !hex) return {{"hung", u""}, 0};
+  child.Join(timeout);
+  std::string text;
+  for (size_t i = 0; i + 1 < hex->size(); i += 2) {
+    text.push_back(static_cast<char>(std::stoi(hex->substr(i, 2), nullptr, 16)));
+  }
+  return {{*kind, winplat::Utf8ToWide(text)}, std::stol(*growth)};
 }
 
 }  // namespace filetrust_test

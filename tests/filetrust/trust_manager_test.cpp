@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <openssl/objects.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "filetrust/errors.h"
+#include "filetrust/file_size_limit.h"
 #include "machine_root.h"
 #include "signed_files.h"
 #include "test_chain.h"
@@ -150,6 +154,27 @@ std::u16string notListed(const std::u16string& guard) {
   return guard + u": \r\nThe File's Sha1 value was not listed at all\r\n";
 }
 
+// A text made from a file name.
+using NameText = std::function<std::u16string(const std::u16string&)>;
+
+// Far beyond what any refusal takes, even under sanitizers; a reader that blocks or reads
+// without end runs past it.
+constexpr std::chrono::seconds kBound{10};
+
+// Makes a file maker that removes the file at a path and makes another thing there.
+NameText replacedBy(
+    std::function<void(const std::filesystem::path&)> make) {
+  return [make](const std::u16string& path) {
+    std::filesystem::remove(std::filesystem::path(path));
+    make(std::filesystem::path(path));
+    return path;
+  };
+}
+
+std::u16string notRegular(const std::u16string& name, const NameText& /*openFailure*/) {
+  return u": " + name + u" is not a regular file";
+}
+
 TEST_F(TrustManager, AGoodChainVouchesAndNamesItsSigner) {
   const Files files = filesIn("good");
   writeSigned(files, kData, chain.signer);
@@ -270,9 +295,22 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
        },
        "gfs::file_not_trusted_error",
        [&](const Files& f) {
-         return u"PackageFile:  config.xml\r\n" + f.guard +
-                u": \r\nThe Guard File changed after its signature was verified\r\n\r\n";
+         // The signed listing, not the swapped one, is what the data is held against.
+         return u"PackageFile:  config.xml\r\n" + f.guard + u": \r\nFile's Sha1 value " +
+                sha1Digits("evil data") + u" Did not match the listed trusted Sha1 value of " +
+                sha1Digits(kData) + u"\r\n\r\n";
        },
+       false},
+      {"a validly signed empty guard file",
+       [&](const Files& f, gfs::CTrustManager& m) {
+         put(f.data, kData);
+         put(f.guard, "");
+         put(f.signature, signDetached("", chain.signer, carried()));
+         addSigned(m, f);
+         m.verifyFile(f.data);
+       },
+       "gfs::file_not_trusted_error",
+       [&](const Files& f) { return u"PackageFile:  config.xml\r\n" + notListed(f.guard) + u"\r\n"; },
        false},
       {"a look-alike chain with fresh keys",
        [&](const Files& f, gfs::CTrustManager& m) {
@@ -425,22 +463,165 @@ TEST_F(TrustManager, TheSignatureAndThePathUseOneSignerCertificate) {
   EXPECT_TRUE(kind == "gfs::bad_sig_error" || kind == "gfs::bad_chain_error") << kind;
 }
 
-TEST_F(TrustManager, ReportsWithoutGuardFilesOrWhenAGuardCannotBeRead) {
+TEST_F(TrustManager, ReportsWithoutGuardFilesAndKeepsTheSignedBytesOfEach) {
   gfs::CTrustManager manager(settings);
   // Not even the data file is read: it need not exist.
   const Failure none = failureOf([&] { manager.verifyFile(u"/no/such/folder\\data.xml"); });
   EXPECT_EQ(none.kind, "gfs::file_not_trusted_error");
   EXPECT_EQ(none.text, u"PackageFile:  data.xml\r\n");
 
-  const Files unreadable = filesIn("unreadable");
-  writeSigned(unreadable, kData, chain.signer);
-  const Files good = filesIn("good");
-  writeSigned(good, kData, chain.signer);
-  addSigned(manager, unreadable);
-  manager.addGuardFile(good.signature, good.guard);
-  std::filesystem::remove(std::filesystem::path(unreadable.guard));
-  // A guard file that cannot be read ends the proof, though a later one would vouch.
-  EXPECT_EQ(failureOf([&] { manager.verifyFile(good.data); }).kind, "gfs::file_io_error");
+  const Files files = filesIn("removed");
+  writeSigned(files, kData, chain.signer);
+  addSigned(manager, files);
+  std::filesystem::remove(std::filesystem::path(files.guard));
+  // The guard's bytes were kept when its signature verified; the file is not read again.
+  EXPECT_NO_THROW(manager.verifyFile(files.data));
+}
+
+// Files that are no regular file, or larger than the component reads, given as signature,
+// guard or data file.
+TEST_F(TrustManager, RefusesWhatIsNoRegularFileOfBoundedSizeInBoundedTime) {
+  const std::u16string limit = filetrust_test::wide(std::to_string(gfs::kFileSizeLimit));
+  const struct {
+    const char* what;
+    // Puts the hostile file in place of the good one at a path; returns the name to pass.
+    NameText make;
+    // The text after the label for the name passed, given the role's text for a name that
+    // cannot be opened.
+    std::function<std::u16string(const std::u16string& name, const NameText& openFailure)> text;
+  } kinds[] = {
+      {"a FIFO",
+       replacedBy([](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }),
+       notRegular},
+      {"a folder",
+       replacedBy([](const std::filesystem::path& p) { std::filesystem::create_directory(p); }),
+       notRegular},
+      {"a link to /dev/zero",
+       replacedBy([](const std::filesystem::path& p) {
+         std::filesystem::create_symlink("/dev/zero", p);
+       }),
+       notRegular},
+      {"a sparse file one byte over the limit",
+       [](const std::u16string& path) {
+         std::filesystem::resize_file(std::filesystem::path(path), gfs::kFileSizeLimit + 1);
+         return path;
+       },
+       [&](const std::u16string& name, const NameText&) {
+         return u": " + name + u" is larger than " + limit + u" bytes";
+       }},
+      {"a name that a NUL would cut to the good file's",
+       [](const std::u16string& path) { return path + std::u16string(1, u'\0') + u"x"; },
+       [](const std::u16string& name, const NameText& openFailure) { return openFailure(name); }},
+  };
+  const struct {
+    const char* what;
+    std::u16string Files::*path;
+    std::u16string label;
+    NameText openFailure;
+  } roles[] = {
+      {"signature", &Files::signature, u"CMemFile::load()",
+       [](const std::u16string& name) { return u": stat(" + name + u") error: -1"; }},
+      {"guard", &Files::guard, u"CMemFile::load()",
+       [](const std::u16string& name) { return u": stat(" + name + u") error: -1"; }},
+      {"data", &Files::data, u"CSha1::calc()1",
+       [](const std::u16string& name) { return u": failed to open " + name + u", errno: 22"; }},
+  };
+  int index = 0;
+  for (const auto& kind : kinds) {
+    for (const auto& role : roles) {
+      const Files files = filesIn("hostile" + std::to_string(index++));
+      writeSigned(files, kData, chain.signer);
+      Files given = files;
+      given.*role.path = kind.make(files.*role.path);
+      const filetrust_test::ChildOutcome outcome = filetrust_test::outcomeInChild(
+          [&] {
+            gfs::CTrustManager manager(settings);
+            addSigned(manager, given);
+            manager.verifyFile(given.data);
+          },
+          kBound);
+      EXPECT_EQ(outcome.failure.kind, "gfs::file_io_error") << kind.what << " as " << role.what;
+      EXPECT_EQ(outcome.failure.text, role.label + kind.text(given.*role.path, role.openFailure))
+          << kind.what << " as " << role.what;
+    }
+  }
+}
+
+TEST_F(TrustManager, AGuardPaddedPastFourGibibytesIsRefusedBeforeItIsRead) {
+  // A genuine guard and its signature, the guard padded with a hole past 4 GiB and an
+  // entry for an attacker's file appended.
+  const Files files = filesIn("padded");
+  writeSigned(files, kData, chain.signer);
+  const uint64_t padded = (uint64_t{1} << 32) + 64;
+  std::filesystem::resize_file(std::filesystem::path(files.guard), padded);
+  {
+    std::fstream guard(std::filesystem::path(files.guard),
+                       std::ios::binary | std::ios::in | std::ios::out);
+    guard.seekp(static_cast<std::streamoff>(padded));
+    guard << "\r\n" << guardListing("evil.xml", "evil data");
+  }
+  const filetrust_test::ChildOutcome outcome = filetrust_test::outcomeInChild(
+      [&] {
+        gfs::CTrustManager manager(settings);
+        addSigned(manager, files);
+      },
+      kBound);
+  EXPECT_EQ(outcome.failure.kind, "gfs::file_io_error");
+  EXPECT_EQ(outcome.failure.text, u"CMemFile::load(): " + files.guard + u" is larger than " +
+                                      filetrust_test::wide(std::to_string(gfs::kFileSizeLimit)) +
+                                      u" bytes");
+  EXPECT_LT(outcome.peakGrowthKiB, 64 * 1024) << "nothing of the file's size was allocated";
+}
+
+TEST_F(TrustManager, AFailedGuardLeavesTheReportOfAManagerThatNeverSawIt) {
+  const Files kept = filesIn("kept");
+  const std::string keptGuard = guardListing("other.xml", kData);
+  put(kept.guard, keptGuard);
+  put(kept.signature, signDetached(keptGuard, chain.signer, carried()));
+  const testpki::Chain lookAlike = testpki::makeChain(names, testpki::freshKeys());
+  const struct {
+    const char* what;
+    // Writes the offered files, each of which lists the data file.
+    std::function<void(const Files&)> offer;
+  } offers[] = {
+      {"a guard changed after signing",
+       [&](const Files& f) {
+         writeSigned(f, kData, chain.signer);
+         put(f.guard, guardListing("config.xml", kData) + "\r\n");
+       }},
+      {"a look-alike chain",
+       [&](const Files& f) {
+         writeSignedCarrying(f, kData, lookAlike.signer, testpki::carriedCertificates(lookAlike));
+       }},
+      {"a guard over the size limit",
+       [&](const Files& f) {
+         writeSigned(f, kData, chain.signer);
+         std::filesystem::resize_file(std::filesystem::path(f.guard), gfs::kFileSizeLimit + 1);
+       }},
+      {"a signature that is a folder",
+       [&](const Files& f) {
+         writeSigned(f, kData, chain.signer);
+         std::filesystem::remove(std::filesystem::path(f.signature));
+         std::filesystem::create_directory(std::filesystem::path(f.signature));
+       }},
+  };
+  gfs::CTrustManager neverOffered(settings);
+  addSigned(neverOffered, kept);
+  int index = 0;
+  for (const auto& o : offers) {
+    const Files offered = filesIn("offered" + std::to_string(index++));
+    o.offer(offered);
+    gfs::CTrustManager manager(settings);
+    addSigned(manager, kept);
+    EXPECT_NE(failureOf([&] { manager.addGuardFile(offered.signature, offered.guard); }).kind,
+              "none")
+        << o.what;
+    const Failure after = failureOf([&] { manager.verifyFile(offered.data); });
+    const Failure expected = failureOf([&] { neverOffered.verifyFile(offered.data); });
+    EXPECT_EQ(after.kind, "gfs::file_not_trusted_error") << o.what;
+    EXPECT_EQ(after.kind, expected.kind) << o.what;
+    EXPECT_EQ(after.text, expected.text) << o.what;
+  }
 }
 
 }  // namespace

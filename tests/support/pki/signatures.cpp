@@ -49,7 +49,10 @@ std::vector<uint8_t> sign(const std::vector<uint8_t>& content, const Issued& sig
                                                signer.key.get(), EVP_sha256(), signerFlags);
   check(signerInfo != nullptr, "signer");
   if (options.signingTime) addSigningTime(signerInfo, *options.signingTime);
-  Owned<BIO, freeBio> data(BIO_new_mem_buf(content.data(), static_cast<int>(content.size())));
+  // An empty content needs a buffer all the same: the toolkit refuses a null one.
+  static const uint8_t kNoContent = 0;
+  Owned<BIO, freeBio> data(BIO_new_mem_buf(content.empty() ? &kNoContent : content.data(),
+                                           static_cast<int>(content.size())));
   check(data != nullptr, "content");
   check(CMS_final(message.get(), data.get(), nullptr, flags & ~CMS_PARTIAL) == 1, "final");
   unsigned char* der = nullptr;
