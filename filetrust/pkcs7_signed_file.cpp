@@ -254,6 +254,9 @@ void CPkcs7SignedFile::verifyWithLots(const std::u16string& label, CCertContext&
   SignerList all = signers.verified;
   all.insert(all.end(), signers.unverified.begin(), signers.unverified.end());
   checkTrustedSigners(label, all);
+  // Every accepted signer meets the time and restriction checks: those that chain to a
+  // trusted root along their path, the others as listed certificates.
+  verifySigners(context, database, signers.verified, restrictions, nullptr);
   verifySignersWithLots(context, database, signers.unverified, restrictions, &lotsDatabase);
 }
 

@@ -2,7 +2,8 @@
 // SignedData message, that its signature over the content file verifies, that a signer
 // chains to a trusted root, and that every certificate of that chain was valid at the
 // signing time, is correctly signed and meets the certificate restrictions. With a list of
-// trusted signers, signers outside the trusted roots must be listed certificates. Built
+// trusted signers, signers outside the trusted roots must be listed certificates, and every
+// signer, listed or chained, meets the signing-time and restriction checks. Built
 // for one verification by the thread that owns the trust manager.
 #pragma once
 

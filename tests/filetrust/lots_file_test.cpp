@@ -244,11 +244,14 @@ class SignedWithLots : public LotsFile {
     return testpki::issue(spec, key);
   }
 
-  // Proves a guard signed by signer against a list of the listed certificates.
+  // Proves a guard signed by signer against a list of the listed certificates; the
+  // signature carries the signer's certificate, or carried when given.
   Failure prove(const testpki::Issued& signer, const std::vector<testpki::Certificate>& listedCerts,
-                const std::vector<gfs::CCertRestriction>& restrictions) {
+                const std::vector<gfs::CCertRestriction>& restrictions,
+                std::vector<testpki::Certificate> carried = {}) {
+    if (carried.empty()) carried = {signer.certificate};
     const std::string guard = filetrust_test::guardListing("config.xml", "config data");
-    const std::vector<uint8_t> signature = signDetached(guard, signer, {signer.certificate});
+    const std::vector<uint8_t> signature = signDetached(guard, signer, std::move(carried));
     signatureFile = write("config.xml.sig", std::string(signature.begin(), signature.end()));
     gfs::CPkcs7SignedFile signedFile(signatureFile);
     signedFile.setContentFile(write("config.xml.grd", guard));
@@ -301,6 +304,32 @@ TEST_F(SignedWithLots, ListedSignersMeetTimeAndRestrictions) {
   const Failure late = prove(expired, {expired.certificate}, {});
   EXPECT_EQ(late.kind, "gfs::bad_cert_error");
   EXPECT_EQ(late.text, signerText(signatureFile + u": certificate expired: " + nameOf(expired)));
+}
+
+TEST_F(SignedWithLots, SignersThatChainToTheRootMeetTimeAndRestrictionsToo) {
+  std::vector<gfs::CCertRestriction> restrictions;
+  gfs::buildDefaultRestrictions(restrictions, u"", settings);
+  const auto pathText = [&](const std::u16string& text, const testpki::Issued& certificate) {
+    return u"CPkcs7SignedFile::verifyCertPath(): " + signatureFile + text + nameOf(certificate);
+  };
+  const Failure chained = prove(chain.signer, {listed.certificate}, restrictions,
+                                testpki::carriedCertificates(chain));
+  EXPECT_EQ(chained.kind, "none") << std::string(chained.text.begin(), chained.text.end());
+
+  const testpki::Issued fromRoot =
+      testpki::issue(testpki::signerSpec(names), testpki::sharedKeys().signer, &chain.root);
+  const Failure rootIssued = prove(fromRoot, {listed.certificate}, restrictions);
+  EXPECT_EQ(rootIssued.kind, "gfs::bad_cert_error");
+  EXPECT_EQ(rootIssued.text, pathText(u": certificate restrictions do not verify: ", fromRoot));
+
+  testpki::CertSpec expiredSpec = testpki::signerSpec(names);
+  expiredSpec.notAfter = kSigningTime - 1;
+  const testpki::Issued expired =
+      testpki::issue(expiredSpec, testpki::sharedKeys().signer, &chain.intermediate);
+  const Failure late = prove(expired, {listed.certificate}, restrictions,
+                             {expired.certificate, chain.intermediate.certificate});
+  EXPECT_EQ(late.kind, "gfs::bad_cert_error");
+  EXPECT_EQ(late.text, pathText(u": certificate expired: ", expired));
 }
 
 TEST_F(SignedWithLots, AListThatCannotBeReadEndsTheProof) {
