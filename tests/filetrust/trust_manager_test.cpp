@@ -150,6 +150,13 @@ std::u16string pathFailure(const Files& files, const std::u16string& text,
   return u"CPkcs7SignedFile::verifyCertPath(): " + files.signature + text + nameOf(certificate);
 }
 
+// The report of a data file holding data where the guard lists kData.
+std::u16string mismatchReport(const Files& files, const std::string& data) {
+  return u"PackageFile:  config.xml\r\n" + files.guard + u": \r\nFile's Sha1 value " +
+         sha1Digits(data) + u" Did not match the listed trusted Sha1 value of " +
+         sha1Digits(kData) + u"\r\n\r\n";
+}
+
 std::u16string notListed(const std::u16string& guard) {
   return guard + u": \r\nThe File's Sha1 value was not listed at all\r\n";
 }
@@ -272,11 +279,7 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
          m.verifyFile(f.data);
        },
        "gfs::file_not_trusted_error",
-       [&](const Files& f) {
-         return u"PackageFile:  config.xml\r\n" + f.guard + u": \r\nFile's Sha1 value " +
-                sha1Digits("config dat4") + u" Did not match the listed trusted Sha1 value of " +
-                sha1Digits(kData) + u"\r\n\r\n";
-       },
+       [&](const Files& f) { return mismatchReport(f, "config dat4"); },
        false},
       {"a guard file changed after signing",
        [&](const Files& f, gfs::CTrustManager& m) {
@@ -294,12 +297,8 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
          m.verifyFile(f.data);
        },
        "gfs::file_not_trusted_error",
-       [&](const Files& f) {
-         // The signed listing, not the swapped one, is what the data is held against.
-         return u"PackageFile:  config.xml\r\n" + f.guard + u": \r\nFile's Sha1 value " +
-                sha1Digits("evil data") + u" Did not match the listed trusted Sha1 value of " +
-                sha1Digits(kData) + u"\r\n\r\n";
-       },
+       // The signed listing, not the swapped one, is what the data is held against.
+       [&](const Files& f) { return mismatchReport(f, "evil data"); },
        false},
       {"a validly signed empty guard file",
        [&](const Files& f, gfs::CTrustManager& m) {
