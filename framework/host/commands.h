@@ -10,6 +10,22 @@ namespace vnhost {
 
 using Args = std::vector<std::string>;
 
+// How a subcommand is called: the synopsis (one line, also the usage error) and its
+// arguments explained, one per line, for `vnhost help COMMAND`.
+struct Usage {
+  const char* synopsis;
+  const char* arguments;
+};
+
+// Prints "usage: " and the synopsis on standard error; returns 2, the bad-arguments status.
+int UsageError(const Usage& usage);
+
+extern const Usage kRegUsage;
+extern const Usage kSettingsUsage;
+extern const Usage kTraceUsage;
+extern const Usage kExpandUsage;
+extern const Usage kJobUsage;
+
 // reg list|get|set|delete KEY [NAME [VALUE]] [--type sz|expand_sz|dword|binary|multi_sz]
 int RunRegCommand(const Args& args);
 // settings list|get|set|delete KEY [NAME [VALUE]] [--type string|dword|binary]

@@ -8,11 +8,13 @@
 
 namespace vnhost {
 
+const Usage kExpandUsage = {
+    "vnhost [--machine DIR] expand %MACRO%",
+    "  %MACRO%          a path macro such as %INSTALLDIR%, %APPDATA% or %QTADataDir%;\n"
+    "                   prints the folder it names in the machine root\n"};
+
 int RunExpandCommand(const Args& args) {
-  if (args.size() != 1) {
-    std::cerr << "usage: vnhost [--machine DIR] expand %MACRO%\n";
-    return 2;
-  }
+  if (args.size() != 1) return UsageError(kExpandUsage);
   if (vnLib::LoadCoreModule() == nullptr) {
     std::cerr << "vnhost expand: the core module vnLib.dll cannot be loaded\n";
     return 1;

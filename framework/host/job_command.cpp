@@ -84,12 +84,16 @@ struct HostReference {
 
 }  // namespace
 
+const Usage kJobUsage = {
+    "vnhost [--machine DIR] job defs|ratings|{OBJECT-ID}",
+    "  defs, ratings    the definitions or ratings update worker of qtSvcPlg.dll\n"
+    "  {OBJECT-ID}      the worker of that object id\n"
+    "  prints each state the worker reports with its result; exit status 0 when the run\n"
+    "  ended done, 1 when it failed\n"};
+
 int RunJobCommand(const Args& args) {
   const std::optional<_TALGUID> workerId = args.size() == 1 ? WorkerId(args[0]) : std::nullopt;
-  if (!workerId) {
-    std::cerr << "usage: vnhost [--machine DIR] job defs|ratings|{OBJECT-ID}\n";
-    return 2;
-  }
+  if (!workerId) return UsageError(kJobUsage);
   const std::filesystem::path modulePath =
       std::filesystem::read_symlink("/proc/self/exe").parent_path() / "qtSvcPlg.dll";
   SettingsService settingsService;

@@ -34,13 +34,6 @@ struct Value {
   std::vector<uint8_t> data;
 };
 
-int Usage() {
-  std::cerr << "usage: vnhost [--machine DIR] reg list KEY | get KEY NAME | "
-               "set KEY [NAME VALUE] [--type sz|expand_sz|dword|binary|multi_sz] | "
-               "delete KEY [NAME] | deny KEY | allow KEY "
-               "(KEY begins with HKLM\\, HKU\\ or HKCU\\; multi_sz entries are separated by '|')\n";
-  return 2;
-}
 
 const char* Meaning(LONG code) {
   switch (code) {
@@ -332,13 +325,28 @@ int Delete(const Target& target, const CommandRequest& request) {
 
 }  // namespace
 
+const Usage kRegUsage = {
+    "vnhost [--machine DIR] reg list KEY | get KEY NAME | "
+    "set KEY [NAME VALUE] [--type sz|expand_sz|dword|binary|multi_sz] | "
+    "delete KEY [NAME] | deny KEY | allow KEY",
+    "  list KEY         print the key and everything below it\n"
+    "  get KEY NAME     print one value (NAME \"\" is the default value)\n"
+    "  set KEY          create the key\n"
+    "  set KEY NAME VALUE [--type TYPE]\n"
+    "                   set a value (TYPE sz by default; dword: a number; binary: hex\n"
+    "                   digits, optionally separated by ','; multi_sz: entries separated\n"
+    "                   by '|')\n"
+    "  delete KEY [NAME]  delete a key without subkeys, or one of its values\n"
+    "  deny KEY, allow KEY  make opening the key fail with access denied, or undo it\n"
+    "  KEY begins with HKLM\\, HKU\\ or HKCU\\\n"};
+
 int RunRegCommand(const Args& args) {
   CommandRequest request;
   Target target;
   const bool parsed = ParseCommandRequest(
       args, "sz", {"sz", "expand_sz", "dword", "binary", "multi_sz"}, &request);
   if (!parsed || request.words.empty() || !ParseKey(request.words[0], &target)) {
-    return Usage();
+    return UsageError(kRegUsage);
   }
   const std::string& verb = request.verb;
   const size_t count = request.words.size();
@@ -353,7 +361,7 @@ int RunRegCommand(const Args& args) {
         winplat::SetRegistryAccessDenied(target.root, target.path, verb == "deny");
     return result == ERROR_SUCCESS ? 0 : Failed(verb + " " + target.text, result);
   }
-  return Usage();
+  return UsageError(kRegUsage);
 }
 
 }  // namespace vnhost

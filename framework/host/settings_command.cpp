@@ -21,11 +21,6 @@ using vnset::SettingsChange;
 using vnset::SettingsStore;
 using vnset::SettingsValue;
 
-int Usage() {
-  std::cerr << "usage: vnhost [--machine DIR] settings list [KEY] | get KEY NAME | "
-               "set KEY NAME VALUE [--type string|dword|binary] | delete KEY [NAME]\n";
-  return 2;
-}
 
 int Failed(const std::string& what, VNRESULT result) {
   std::cerr << "vnhost settings: " << what
@@ -155,20 +150,31 @@ int Delete(SettingsStore& store, const std::u16string& key, const CommandRequest
 
 }  // namespace
 
+const Usage kSettingsUsage = {
+    "vnhost [--machine DIR] settings list [KEY] | get KEY NAME | "
+    "set KEY NAME VALUE [--type string|dword|binary] | delete KEY [NAME]",
+    "  list [KEY]       print a key's values and subkeys (the top keys without KEY)\n"
+    "  get KEY NAME     print one value\n"
+    "  set KEY NAME VALUE [--type TYPE]\n"
+    "                   set a value (TYPE string by default; dword: a number; binary:\n"
+    "                   hex digits, optionally separated by ',')\n"
+    "  delete KEY [NAME]  delete a key, or one of its values\n"
+    "  KEY is a path of the settings store, its parts separated by '\\'\n"};
+
 int RunSettingsCommand(const Args& args) {
   CommandRequest request;
   if (!ParseCommandRequest(args, "string", {"string", "dword", "binary"}, &request)) {
-    return Usage();
+    return UsageError(kSettingsUsage);
   }
   const size_t words = request.words.size();
   const bool fits = (request.verb == "list" && words <= 1) ||
                     (request.verb == "get" && words == 2) ||
                     (request.verb == "set" && words == 3) ||
                     (request.verb == "delete" && (words == 1 || words == 2));
-  if (!fits) return Usage();
+  if (!fits) return UsageError(kSettingsUsage);
   const std::u16string key =
       vnset::NormalizeKey(words == 0 ? u"" : winplat::Utf8ToWide(request.words[0]));
-  if (key.empty() && request.verb != "list") return Usage();
+  if (key.empty() && request.verb != "list") return UsageError(kSettingsUsage);
 
   const std::shared_ptr<SettingsStore> store = SettingsStore::OpenMachineStore();
   if (!store) return Failed("opening the settings store", VN_E_FAIL);

@@ -10,11 +10,13 @@
 
 namespace vnhost {
 
+const Usage kTraceUsage = {
+    "vnhost trace FILE",
+    "  FILE             a trace file written through the sink VN_TRACE names\n"
+    "                   (level:flags:file); prints one statement a line\n"};
+
 int RunTraceCommand(const Args& args) {
-  if (args.size() != 1) {
-    std::cerr << "usage: vnhost trace FILE\n";
-    return 2;
-  }
+  if (args.size() != 1) return UsageError(kTraceUsage);
   std::ifstream file(args[0]);
   if (!file) {
     std::cerr << "vnhost trace: cannot read " << args[0] << '\n';

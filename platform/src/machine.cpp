@@ -65,6 +65,12 @@ std::filesystem::path MachineFolder(const std::filesystem::path& relative) {
   return folder;
 }
 
+bool SetTempVariables() {
+  const std::filesystem::path folder = MachineFolder(kTempFolder);
+  if (folder.empty()) return false;
+  return setenv("TEMP", folder.c_str(), 1) == 0 && setenv("TMP", folder.c_str(), 1) == 0;
+}
+
 namespace internal {
 
 std::filesystem::path RuntimeFolder() { return MachineFolder(kRuntimeFolder); }

@@ -334,6 +334,24 @@ TEST_F(HostCommandsTest, JobRunsAWorkerAndPrintsEachStateAsReported) {
   }
 }
 
+TEST_F(HostCommandsTest, HelpPrintsUsageOnStandardOutput) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"help"}}) {
+    const std::string out = RunOk(args);
+    for (const char* command : {"reg", "settings", "expand", "job", "trace"}) {
+      EXPECT_NE(out.find("usage: vnhost"), std::string::npos) << Words(args);
+      EXPECT_NE(out.find(std::string(" ") + command + " "), std::string::npos)
+          << Words(args) << ": " << command;
+    }
+  }
+  const std::string reg = RunOk({"help", "reg"});
+  EXPECT_EQ(reg.rfind("usage: vnhost [--machine DIR] reg list KEY", 0), 0u) << reg;
+  EXPECT_NE(reg.find("multi_sz"), std::string::npos);
+  EXPECT_GT(LineCount(reg), 3u);  // the arguments, one per line
+  RunFailing({"help", "nosuchcommand"}, 2, "unknown command 'nosuchcommand'");
+  RunFailing({"help", "reg", "extra"}, 2, "usage:");
+}
+
 TEST_F(HostCommandsTest, SettingsValuesReadBackAndAreDeleted) {
   struct Case {
     std::string type;

@@ -135,7 +135,7 @@ TEST_F(FilesTest, MoveAndCopyRespectExistingTargets) {
   for (const auto& entry : std::filesystem::directory_iterator(machineRoot())) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"a", "b", "c", "dir"}));
+  EXPECT_EQ(names, (std::set<std::string>{"a", "b", "c", "dir", "temp"}));
 }
 
 TEST_F(FilesTest, FoldersReportWin32Errors) {
@@ -185,7 +185,8 @@ TEST_F(FilesTest, FindListsMatchesWithoutRegardToCase) {
   using Names = std::vector<std::u16string>;
   EXPECT_EQ(list(u"*.xml"), (Names{u"a.xml", u"b.XML", u"sub.xml"}));
   EXPECT_EQ(list(u"?.x*"), (Names{u"a.xml", u"b.XML"}));
-  EXPECT_EQ(list(u"*"), (Names{u".", u"..", u"a.xml", u"b.XML", u"c.vns", u"noext", u"sub.xml"}));
+  EXPECT_EQ(list(u"*"),
+            (Names{u".", u"..", u"a.xml", u"b.XML", u"c.vns", u"noext", u"sub.xml", u"temp"}));
   EXPECT_EQ(list(u"*.*"), list(u"*"));
   EXPECT_TRUE(list(u"*.cab").empty());
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

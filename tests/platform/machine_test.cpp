@@ -33,6 +33,21 @@ TEST(MachineRoot, FixtureGivesEachTestItsOwnFolderAndRemovesIt) {
   EXPECT_NE(winplat::MachineRoot(), used);
 }
 
+TEST(MachineRoot, TempVariablesNameTheMachineTempFolderAndReadWithoutRegardToCase) {
+  vntest::ScopedMachineRoot root;
+  const std::u16string expected = winplat::Utf8ToWide((root.path() / "temp").string());
+  for (const char16_t* name : {u"TEMP", u"TMP", u"temp"}) {
+    WCHAR buffer[MAX_PATH];
+    EXPECT_EQ(GetEnvironmentVariableW(name, buffer, MAX_PATH), expected.size());
+    EXPECT_EQ(std::u16string(buffer), expected);
+    EXPECT_EQ(GetEnvironmentVariableW(name, buffer, 4), expected.size() + 1);  // size needed
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(root.path() / "temp"));
+  WCHAR buffer[8];
+  EXPECT_EQ(GetEnvironmentVariableW(u"VN_NO_SUCH_VARIABLE", buffer, 8), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ENVVAR_NOT_FOUND);
+}
+
 TEST(DebugOutput, MessagesAreCaptured) {
   winplat::ClearDebugMessages();
   OutputDebugStringW(u"CDelayLoader::GetRegistryHive(): returning ERROR_INTERNAL_ERROR");

@@ -1,10 +1,13 @@
 // A fresh temporary machine root for one test: ScopedMachineRoot makes a private folder
-// under the system's temp folder, makes it the process's machine root, and removes it
-// (and restores the previous root) when destroyed. MachineRootTest is the GoogleTest
+// under the system's temp folder, makes it the process's machine root with TEMP and TMP
+// naming its temp folder, and removes it (and restores the previous root and variables)
+// when destroyed. MachineRootTest is the GoogleTest
 // fixture that gives every test of a suite its own. Use from the test's main thread.
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,8 @@ class ScopedMachineRoot {
 
  private:
   std::filesystem::path previous_;
+  std::optional<std::string> previousTemp_;
+  std::optional<std::string> previousTmp_;
   std::filesystem::path path_;
 };
 

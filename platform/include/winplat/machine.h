@@ -33,4 +33,9 @@ WINPLAT_API std::filesystem::path MachinePath(const std::filesystem::path& relat
 // root / relative, created with its parents when missing; empty on failure.
 WINPLAT_API std::filesystem::path MachineFolder(const std::filesystem::path& relative);
 
+// Points the environment variables TEMP and TMP at the root's temp folder (created when
+// missing), as a Windows session sets them; false when the folder cannot be made. It
+// changes the process environment: call it while no other thread reads the environment.
+WINPLAT_API bool SetTempVariables();
+
 }  // namespace winplat

@@ -24,3 +24,4 @@
 #include "winplat/user.h"
 #include "winplat/com.h"
 #include "winplat/automation.h"
+#include "winplat/environment.h"
