@@ -1,7 +1,7 @@
-// Extracting cabinets: the cabinet is read through the caller's file calls and handed to
-// libgcab, which decompresses into memory one entry at a time; each entry is offered to
-// the caller's notification, written through its write call, and dropped before the
-// next entry is decompressed.
+// Extracting cabinets: the cabinet is read through the caller's file calls, its layout
+// checked, and handed to libgcab, which decompresses into memory one entry at a time;
+// each entry is offered to the caller's notification, written through its write call,
+// and dropped before the next entry is decompressed.
 
 #include <fcntl.h>
 
@@ -77,9 +77,7 @@ class Extraction {
   }
 
   bool Offer(GCabFile* entry) {
-    const char* storedName = gcab_file_get_name(entry);
-    if (!cab::IsSafeEntryName(storedName)) return false;
-    pendingName_ = storedName;
+    pendingName_ = gcab_file_get_name(entry);
     std::replace(pendingName_.begin(), pendingName_.end(), '\\', '/');
     FDINOTIFICATION notification = Describe(entry);
     notification.cb = static_cast<LONG>(gcab_file_get_size(entry));
@@ -166,6 +164,8 @@ BOOL Copy(FdiContext& context, const std::string& path, PFNFDINOTIFY notify, voi
   gsize size = 0;
   const auto* data = static_cast<const uint8_t*>(g_bytes_get_data(image.get(), &size));
   failure = CheckHeader(data, size);
+  // libgcab never returns from some inconsistent layouts, so they stop here.
+  if (failure == FDIERROR_NONE) failure = cab::CheckExtractable(data, size);
   if (failure != FDIERROR_NONE) return context.Fail(failure);
 
   const cab::GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(image.get()));

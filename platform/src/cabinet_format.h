@@ -1,13 +1,12 @@
 // The parts of the cabinet file layout that the cabinet calls read or change themselves,
 // around what libgcab does: the fixed header, the data blocks of a freshly written
-// cabinet, and the rule for entry names that extraction may write. Pure functions; any
-// thread may call them.
+// cabinet, and the check of a cabinet's folders, blocks and files before libgcab reads
+// it. Pure functions; any thread may call them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 namespace winplat::cabinet {
@@ -52,9 +51,13 @@ struct DataBlock {
 // nullopt when a folder or block runs past the end.
 std::optional<std::vector<DataBlock>> ListDataBlocks(const uint8_t* data, size_t size);
 
-// Whether extraction may write an entry of this name below its destination folder: not
-// empty, not starting with '/' or '\' (absolute or UNC), no drive letter, and no ".."
-// component between either separator.
-bool IsSafeEntryName(std::string_view name);
+// The largest plain size of one MSZIP data block.
+inline constexpr uint16_t kMaxBlockPlainSize = 32768;
+
+// Checks what extraction relies on before libgcab sees a cabinet: one cabinet of a set,
+// every folder MSZIP-compressed, every data block inside the file and no larger than an
+// MSZIP block, and every file inside a folder's data with a terminated name. Returns
+// FDIERROR_NONE, FDIERROR_BAD_COMPR_TYPE or FDIERROR_CORRUPT_CABINET.
+int CheckExtractable(const uint8_t* data, size_t size);
 
 }  // namespace winplat::cabinet

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "file_restart.h"
+#include "file_times.h"
 #include "internal.h"
 #include "winplat/lasterror.h"
 #include "winplat/paths.h"
@@ -277,6 +278,32 @@ BOOL FlushFileBuffers(HANDLE handle) {
   const auto file = winplat::internal::LookupFile(handle);
   if (!file) return FALSE;
   if (fsync(file->fd()) != 0) return FailWith(winplat::internal::Win32ErrorFromErrno(errno));
+  return TRUE;
+}
+
+BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+  using namespace winplat::internal;
+  const auto file = LookupFile(handle);
+  if (!file) return FALSE;
+  struct stat info;
+  if (fstat(file->fd(), &info) != 0) return FailWith(Win32ErrorFromErrno(errno));
+  if (creation != nullptr) *creation = ToFileTime(info.st_ctim);
+  if (lastAccess != nullptr) *lastAccess = ToFileTime(info.st_atim);
+  if (lastWrite != nullptr) *lastWrite = ToFileTime(info.st_mtim);
+  return TRUE;
+}
+
+BOOL SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* lastAccess,
+                 const FILETIME* lastWrite) {
+  using namespace winplat::internal;
+  const auto file = LookupFile(handle);
+  if (!file) return FALSE;
+  timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  if ((lastAccess != nullptr && !ToTimespec(*lastAccess, &times[0])) ||
+      (lastWrite != nullptr && !ToTimespec(*lastWrite, &times[1]))) {
+    return FailWith(ERROR_INVALID_PARAMETER);
+  }
+  if (futimens(file->fd(), times) != 0) return FailWith(Win32ErrorFromErrno(errno));
   return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "file_times.h"
 #include "internal.h"
 #include "winplat/files.h"
 #include "winplat/handles.h"
@@ -57,14 +58,6 @@ bool Matches(std::u16string_view name, std::u16string_view pattern) {
   }
   while (p < pattern.size() && pattern[p] == u'*') ++p;
   return p == pattern.size();
-}
-
-FILETIME ToFileTime(const timespec& time) {
-  // 100-nanosecond intervals between 1601-01-01 and 1970-01-01.
-  constexpr uint64_t kEpochOffset = 116444736000000000ull;
-  const uint64_t ticks = kEpochOffset + static_cast<uint64_t>(time.tv_sec) * 10000000ull +
-                         static_cast<uint64_t>(time.tv_nsec) / 100;
-  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
 bool Describe(const std::string& folder, const std::u16string& name, WIN32_FIND_DATAW* data) {

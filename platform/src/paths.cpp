@@ -3,11 +3,15 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <vector>
 
+#include "internal.h"
+#include "winplat/lasterror.h"
 #include "winplat/text.h"
 
 namespace winplat {
@@ -134,4 +138,19 @@ void PathStripPathW(WCHAR* path) {
 BOOL PathFileExistsW(const WCHAR* path) {
   struct stat info;
   return path && stat(winplat::NativePath(path).c_str(), &info) == 0 ? TRUE : FALSE;
+}
+
+DWORD GetCurrentDirectoryW(DWORD size, WCHAR* buffer) {
+  std::vector<char> native(4096);
+  while (getcwd(native.data(), native.size()) == nullptr) {
+    if (errno != ERANGE) {
+      SetLastError(winplat::internal::Win32ErrorFromErrno(errno));
+      return 0;
+    }
+    native.resize(native.size() * 2);
+  }
+  const std::u16string current = winplat::Utf8ToWide(native.data());
+  if (buffer == nullptr || current.size() >= size) return static_cast<DWORD>(current.size() + 1);
+  std::char_traits<WCHAR>::copy(buffer, current.c_str(), current.size() + 1);
+  return static_cast<DWORD>(current.size());
 }

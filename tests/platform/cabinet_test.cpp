@@ -11,6 +11,7 @@
 #include <mspack.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "crafted_cabinet.h"
 #include "machine_root.h"
 
@@ -399,26 +401,91 @@ TEST_F(CabinetTest, NotificationDecidesPerEntry) {
   EXPECT_THAT(FilesBelow(Path("abort")), UnorderedElementsAre("a.txt"));
 }
 
-TEST_F(CabinetTest, UnsafeEntryNamesAreNeverWritten) {
+TEST_F(CabinetTest, EveryEntryNameIsOfferedToTheNotification) {
   const fs::path cabinet = Path("hostile.cab");
-  const std::vector<std::string> unsafe = {
-      "..\\evil", "/abs", "C:\\x", "c:relative", "\\\\server\\share\\y", "sub\\..\\..\\up", ""};
-  std::vector<std::string> names = {"good.txt", "..dots-only-prefix", "sub\\inner.txt"};
-  names.insert(names.end(), unsafe.begin(), unsafe.end());
+  const std::vector<std::string> names = {"good.txt",   "..\\evil",          "/abs",
+                                          "C:\\x",     "sub\\..\\..\\up", "sub\\inner.txt"};
   // Each entry holds its own name.
   std::vector<vntest::CabinetEntry> entries;
   for (const std::string& name : names) entries.push_back({name, {name.begin(), name.end()}});
   vntest::CraftCabinet(cabinet, entries);
 
+  // The notification alone decides: here it skips the names that climb out.
   ExtractLog log;
   log.folder = Path("out/deep");
+  for (const char* unsafe : {"../evil", "/abs", "C:/x", "sub/../../up"})
+    log.decisions[unsafe] = Decision::kSkip;
   ERF error{};
   ASSERT_TRUE(Extract(cabinet, log, &error));
-  EXPECT_THAT(log.offered, UnorderedElementsAre("good.txt", "..dots-only-prefix", "sub/inner.txt"));
+  EXPECT_THAT(log.offered, ElementsAre("good.txt", "../evil", "/abs", "C:/x", "sub/../../up",
+                                       "sub/inner.txt"));
   EXPECT_THAT(FilesBelow(machineRoot()),
-              UnorderedElementsAreArray({"hostile.cab", "out/deep/good.txt",
-                                         "out/deep/..dots-only-prefix", "out/deep/sub/inner.txt"}));
+              UnorderedElementsAreArray({"hostile.cab", "out/deep/good.txt", "out/deep/sub/inner.txt"}));
   EXPECT_EQ(ReadText(Path("out/deep/sub/inner.txt")), "sub\\inner.txt");
+}
+
+// Stores a little-endian 16- or 32-bit value into bytes at offset.
+void Patch(std::string& bytes, size_t offset, uint32_t value, size_t width) {
+  for (size_t i = 0; i < width; ++i) bytes[offset + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Layouts that libgcab never finishes reading are refused before it sees them; each
+// extraction runs in a child process, so one that hangs fails the test within seconds.
+TEST_F(CabinetTest, InconsistentLayoutsFailPromptly) {
+  // 72 bytes: a folder without compression and without data blocks, whose one file
+  // claims 100 bytes.
+  std::string unpacked(72, '\0');
+  unpacked.replace(0, 4, "MSCF");
+  Patch(unpacked, 8, 72, 4);     // cabinet size
+  Patch(unpacked, 16, 44, 4);    // file table
+  unpacked[24] = 3;              // format 1.3
+  unpacked[25] = 1;
+  Patch(unpacked, 26, 1, 2);     // one folder
+  Patch(unpacked, 28, 1, 2);     // one file
+  Patch(unpacked, 36, 72, 4);    // the folder's data starts at the end of the file
+  Patch(unpacked, 44, 100, 4);   // the file's size
+  unpacked.replace(60, 11, "packed2.dat");
+
+  ASSERT_TRUE(Build(Path("good.cab"), {{"a.txt", SampleContent(1000)}}));
+  const std::string good = ReadText(Path("good.cab"));
+  constexpr size_t kFolderEntry = 36;
+  constexpr size_t kFirstBlock = 36 + 8 + 16 + sizeof("a.txt");
+  std::string lzx = good;
+  Patch(lzx, kFolderEntry + 6, 0x1503, 2);
+  std::string blockPastEnd = good;
+  Patch(blockPastEnd, kFirstBlock + 4, 0xFFFF, 2);
+  std::string fileBeyondFolder = good;
+  Patch(fileBeyondFolder, 44, 1001, 4);
+  std::string missingFolder = good;
+  Patch(missingFolder, 44 + 8, 1, 2);
+
+  const struct {
+    const char* label;
+    const std::string& bytes;
+    int expected;
+  } cases[] = {
+      {"uncompressed folder without blocks", unpacked, FDIERROR_BAD_COMPR_TYPE},
+      {"LZX folder", lzx, FDIERROR_BAD_COMPR_TYPE},
+      {"data block past the end", blockPastEnd, FDIERROR_CORRUPT_CABINET},
+      {"file beyond its folder's data", fileBeyondFolder, FDIERROR_CORRUPT_CABINET},
+      {"file in a missing folder", missingFolder, FDIERROR_CORRUPT_CABINET},
+  };
+  for (const auto& c : cases) {
+    WriteText(Path("crafted.cab"), c.bytes);
+    vntest::ChildProcess child([&](vntest::ChildChannel&) {
+      ExtractLog log;
+      log.folder = Path("out");
+      ERF error{};
+      const bool refused = !Extract(Path("crafted.cab"), log, &error) &&
+                           error.erfOper == c.expected && log.offered.empty();
+      return refused ? 0 : 1;
+    });
+    EXPECT_EQ(child.Join(std::chrono::seconds(5)), 0) << c.label;
+  }
+  ExtractLog log;
+  log.folder = Path("out");
+  ERF error{};
+  EXPECT_TRUE(Extract(Path("good.cab"), log, &error));
 }
 
 TEST_F(CabinetTest, ExtractionFailuresAreReported) {

@@ -130,6 +130,7 @@ enum FDIERROR : int {
   FDIERROR_UNKNOWN_CABINET_VERSION = 3,
   FDIERROR_CORRUPT_CABINET = 4,  // unreadable, or its data does not decompress
   FDIERROR_ALLOC_FAIL = 5,
+  FDIERROR_BAD_COMPR_TYPE = 6,  // a folder uses a compression other than MSZIP
   FDIERROR_TARGET_FILE = 8,  // an entry could not be written through the write call
   FDIERROR_USER_ABORT = 11,  // the notification callback asked to stop
 };
@@ -188,11 +189,13 @@ WINPLAT_API HFDI FDICreate(PFNALLOC allocate, PFNFREE release, PFNOPEN open, PFN
 // FALSE when the file holds no cabinet.
 WINPLAT_API BOOL FDIIsCabinet(HFDI context, INT_PTR file, FDICABINETINFO* info);
 
-// Extracts the cabinet at folder + name (folder empty or ending with '/'). Each entry
-// is offered to notify with fdintCOPY_FILE; the bytes of an accepted entry go through
-// the write call, then fdintCLOSE_FILE_INFO hands its handle back. Entries whose names
-// are empty, absolute, carry a drive letter or contain a ".." component are skipped
-// without a notification. On failure, files already accepted may be incomplete.
+// Extracts the cabinet at folder + name (folder empty or ending with '/'). Each entry,
+// whatever its name, is offered to notify with fdintCOPY_FILE (its name with '\'
+// turned into '/', its size in cb); the bytes of an accepted entry go through the write
+// call, then fdintCLOSE_FILE_INFO hands its handle back. The notification decides which
+// names are safe to write. A cabinet that is part of a set, uses another compression
+// than MSZIP, has data blocks past its end or files beyond their folder's data fails
+// before anything is offered. On failure, files already accepted may be incomplete.
 WINPLAT_API BOOL FDICopy(HFDI context, const char* name, const char* folder, int flags,
                          PFNFDINOTIFY notify, PFNFDIDECRYPT decrypt, void* pv);
 

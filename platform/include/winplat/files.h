@@ -74,6 +74,22 @@ WINPLAT_API DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh,
 // Makes the file's data durable.
 WINPLAT_API BOOL FlushFileBuffers(HANDLE file);
 
+// The times of an open file; a null pointer leaves that time out. File systems here keep
+// no creation time: GetFileTime gives the last status change, SetFileTime ignores it.
+WINPLAT_API BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess,
+                             FILETIME* lastWrite);
+WINPLAT_API BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+                             const FILETIME* lastWrite);
+
+// UTC and local file times, converted through the process's time zone.
+WINPLAT_API BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
+WINPLAT_API BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc);
+
+// DOS date and time words (years 1980 to 2107, seconds in steps of two) and file times,
+// with no time zone between them; FALSE (87) for a time or fields out of their range.
+WINPLAT_API BOOL FileTimeToDosDateTime(const FILETIME* time, WORD* dosDate, WORD* dosTime);
+WINPLAT_API BOOL DosDateTimeToFileTime(WORD dosDate, WORD dosTime, FILETIME* time);
+
 // Deletes a file (not a folder: 5).
 WINPLAT_API BOOL DeleteFileW(const WCHAR* path);
 

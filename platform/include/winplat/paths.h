@@ -23,6 +23,10 @@ WINPLAT_API void PathStripPathW(WCHAR* path);
 // TRUE when the path names an existing file or folder.
 WINPLAT_API BOOL PathFileExistsW(const WCHAR* path);
 
+// Writes the process's current folder into buffer. Returns its length, the size needed
+// (terminator included) when size is too small, or 0 on failure.
+WINPLAT_API DWORD GetCurrentDirectoryW(DWORD size, WCHAR* buffer);
+
 namespace winplat {
 
 // Appends '/' unless path is empty or already ends with one.
