@@ -96,9 +96,10 @@ int CompressInBlocks(const uint8_t* data, uint32_t size, size_t limit, Blocks& b
   return Z_OK;
 }
 
-// Writes the length field and the enciphered blocks; deletes what it wrote when that fails.
+// Writes the length field and the enciphered blocks beside `path` and renames them over
+// it; a failure leaves any earlier file as it was.
 bool WriteRulesFile(const std::string& path, uint32_t length, const Blocks& blocks) {
-  ScopedFile file = ScopedFile::CreateForWriting(path);
+  ReplacingFile file(path);
   if (!file.IsOpen()) {
     VN_TRACE_ERROR(10, "MemoryFile::SaveFile: cannot create", path, GetLastError());
     return false;
@@ -109,10 +110,8 @@ bool WriteRulesFile(const std::string& path, uint32_t length, const Blocks& bloc
   for (const std::vector<uint8_t>& block : blocks) {
     written = written && file.Write(block.data(), block.size());
   }
-  if (written && file.Close()) return true;
+  if (written && file.Commit()) return true;
   VN_TRACE_ERROR(11, "MemoryFile::SaveFile: cannot write", path, GetLastError());
-  file.Close();
-  DeleteFileAt(path);
   return false;
 }
 
@@ -207,6 +206,7 @@ bool MemoryFile::LoadFile(const std::string& path) {
     return false;
   }
   length_ = length;
+  StartBudget();
   return true;
 }
 

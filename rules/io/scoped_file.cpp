@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rules/io/file_paths.h"
 #include "winplat/files.h"
 #include "winplat/handles.h"
 #include "winplat/lasterror.h"
@@ -12,6 +13,16 @@ namespace {
 
 // The most bytes one platform read or write moves.
 constexpr size_t kMaxTransfer = 1u << 30;
+
+// Creates an empty file of a fresh name in the folder of `target`; its path, or "" when
+// none could be made.
+std::string MakeTemporaryBeside(const std::string& target) {
+  std::string folder = FolderOf(target);
+  if (folder.empty()) folder = ".";
+  WCHAR name[MAX_PATH + 1] = {};
+  if (GetTempFileNameW(winplat::Utf8ToWide(folder).c_str(), u"vnr", 0, name) == 0) return {};
+  return winplat::WideToUtf8(name);
+}
 
 }  // namespace
 
@@ -63,6 +74,8 @@ bool ScopedFile::Write(const void* data, size_t count) {
   return true;
 }
 
+bool ScopedFile::Flush() { return FlushFileBuffers(handle_) != FALSE; }
+
 bool ScopedFile::Close() {
   if (!IsOpen()) return true;
   const bool closed = CloseHandle(handle_) != FALSE;
@@ -72,6 +85,25 @@ bool ScopedFile::Close() {
 
 bool DeleteFileAt(const std::string& path) {
   return DeleteFileW(winplat::Utf8ToWide(path).c_str()) != FALSE;
+}
+
+ReplacingFile::ReplacingFile(const std::string& target)
+    : target_(target),
+      temporary_(MakeTemporaryBeside(target)),
+      file_(temporary_.empty() ? ScopedFile(INVALID_HANDLE_VALUE)
+                               : ScopedFile::CreateForWriting(temporary_)) {}
+
+ReplacingFile::~ReplacingFile() {
+  if (committed_ || temporary_.empty()) return;
+  file_.Close();
+  DeleteFileAt(temporary_);
+}
+
+bool ReplacingFile::Commit() {
+  committed_ = file_.Flush() && file_.Close() &&
+               MoveFileExW(winplat::Utf8ToWide(temporary_).c_str(),
+                           winplat::Utf8ToWide(target_).c_str(), MOVEFILE_REPLACE_EXISTING);
+  return committed_;
 }
 
 }  // namespace rules

@@ -13,6 +13,8 @@
 
 namespace rules {
 
+class ReplacingFile;
+
 class ScopedFile {
  public:
   // Opens an existing file for reading, sharing it for reading when `shareRead`.
@@ -37,10 +39,14 @@ class ScopedFile {
   // Writes all `count` bytes.
   bool Write(const void* data, size_t count);
 
+  // Makes what was written durable.
+  bool Flush();
+
   // Closes the file now; false when the close failed.
   bool Close();
 
  private:
+  friend class ReplacingFile;
   explicit ScopedFile(HANDLE handle) : handle_(handle) {}
 
   HANDLE handle_;
@@ -48,6 +54,34 @@ class ScopedFile {
 
 // Deletes the file at `path`; false (with the last error) when it could not be deleted.
 bool DeleteFileAt(const std::string& path);
+
+// A file written whole: the bytes go to a fresh temporary file in the target's folder,
+// which Commit flushes and renames over the target. Until then the target keeps its old
+// content; a file never committed is removed. One thread at a time per object.
+class ReplacingFile {
+ public:
+  // Creates the temporary file; IsOpen tells whether that succeeded.
+  explicit ReplacingFile(const std::string& target);
+  // Removes the temporary file unless it was committed.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  // Writes all `count` bytes to the temporary file.
+  bool Write(const void* data, size_t count) { return file_.Write(data, count); }
+
+  // Flushes, closes and renames the temporary file over the target; false (with the last
+  // error) when a step fails, and the temporary file is removed.
+  bool Commit();
+
+ private:
+  std::string target_;
+  std::string temporary_;
+  ScopedFile file_;
+  bool committed_ = false;
+};
 
 }  // namespace rules
 

@@ -1,5 +1,6 @@
 // Writing the rule-file bundle: every listed file is read whole into the plain form,
-// which is compressed, enciphered and written; any failure removes the output.
+// which is compressed, enciphered and written beside the output, then renamed over it;
+// any failure removes the output.
 
 #include <zlib.h>
 
@@ -77,7 +78,7 @@ bool CompressAndEncipher(const std::vector<uint8_t>& plain, std::vector<uint8_t>
 
 bool WriteBundle(const std::vector<std::string>& paths, const std::string& outputPath) {
   if (paths.empty() || outputPath.empty()) return false;
-  ScopedFile output = ScopedFile::CreateForWriting(outputPath);
+  ReplacingFile output(outputPath);
   if (!output.IsOpen()) {
     VN_TRACE_ERROR(14, "WriteBundle: cannot create", outputPath, GetLastError());
     return false;
@@ -87,13 +88,12 @@ bool WriteBundle(const std::vector<std::string>& paths, const std::string& outpu
     std::vector<uint8_t> plain;
     std::vector<uint8_t> packed;
     written = BuildPlainBundle(paths, plain) && CompressAndEncipher(plain, packed) &&
-              output.Write(packed.data(), packed.size()) && output.Close();
+              output.Write(packed.data(), packed.size()) && output.Commit();
   } catch (const std::bad_alloc&) {
     VN_TRACE_ERROR(15, "WriteBundle: out of memory", outputPath);
   }
   if (!written) {
     VN_TRACE_ERROR(16, "WriteBundle: failed", outputPath, GetLastError());
-    output.Close();
     DeleteFileAt(outputPath);
   }
   return written;

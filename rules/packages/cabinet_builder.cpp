@@ -1,19 +1,18 @@
 #include "rules/packages/cabinet_builder.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "frame/trace.h"
-#include "rules/packages/dos_time.h"
+#include "rules/io/file_paths.h"
+#include "rules/io/scoped_file.h"
+#include "rules/packages/cabinet_files.h"
 #include "winplat/cabinet.h"
 #include "winplat/files.h"
+#include "winplat/lasterror.h"
 #include "winplat/text.h"
 
 VN_TRACE_UNIT(0x8a41d3f6, 0x7be2, 0x4c19, 0xb5, 0x08, 0x6e, 0x93, 0x2f, 0xd1, 0x4a, 0x77);
@@ -34,44 +33,6 @@ struct BuildTotals {
   uint64_t plain = 0;
 };
 
-// The library's file calls, over POSIX. Each stores errno into *err on failure.
-INT_PTR OpenFile(const char* path, int flags, int mode, int* err, void*) {
-  const int fd = ::open(path, flags | O_CLOEXEC, mode);
-  if (fd < 0) *err = errno;
-  return fd;
-}
-
-UINT ReadBytes(INT_PTR file, void* buffer, UINT size, int* err, void*) {
-  const ssize_t got = ::read(static_cast<int>(file), buffer, size);
-  if (got < 0) {
-    *err = errno;
-    return static_cast<UINT>(-1);
-  }
-  return static_cast<UINT>(got);
-}
-
-UINT WriteBytes(INT_PTR file, const void* buffer, UINT size, int* err, void*) {
-  const ssize_t put = ::write(static_cast<int>(file), buffer, size);
-  if (put < 0) {
-    *err = errno;
-    return 0;
-  }
-  if (static_cast<UINT>(put) != size) *err = errno;
-  return static_cast<UINT>(put);
-}
-
-int CloseFile(INT_PTR file, int* err, void*) {
-  const int result = ::close(static_cast<int>(file));
-  if (result != 0) *err = errno;
-  return result;
-}
-
-int DeletePath(const char* path, int* err, void*) {
-  const int result = ::unlink(path);
-  if (result != 0) *err = errno;
-  return result;
-}
-
 int FilePlaced(CCAB*, const char*, LONG, BOOL, void*) { return 0; }
 
 BOOL NextCabinet(CCAB*, ULONG, void*) { return TRUE; }
@@ -88,35 +49,68 @@ LONG Status(UINT kind, ULONG compressed, ULONG plain, void* pv) {
 // Opens a source file for reading and gives its local modification time and attributes.
 INT_PTR OpenSourceInfo(const char* path, USHORT* date, USHORT* time, USHORT* attributes, int* err,
                        void*) {
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = errno;
+  const INT_PTR file = cabinet_files::Open(path, O_RDONLY, 0);
+  FILETIME modified{};
+  FILETIME local{};
+  if (file == -1 || !GetFileTime(cabinet_files::HandleOf(file), nullptr, nullptr, &modified) ||
+      !FileTimeToLocalFileTime(&modified, &local) || !FileTimeToDosDateTime(&local, date, time)) {
+    *err = static_cast<int>(GetLastError());
+    if (file != -1) cabinet_files::Close(file);
     return -1;
   }
-  struct stat info {};
-  const std::optional<DosDateTime> modified =
-      ::fstat(fd, &info) == 0 ? DosFromTime(info.st_mtim.tv_sec) : std::nullopt;
-  if (!modified) {
-    *err = errno;
-    ::close(fd);
-    return -1;
-  }
-  *date = modified->date;
-  *time = modified->time;
   const DWORD found = GetFileAttributesW(winplat::Utf8ToWide(path).c_str());
   *attributes = static_cast<USHORT>(found == INVALID_FILE_ATTRIBUTES ? 0 : found & kKeptAttributes);
-  return fd;
+  return file;
 }
 
-std::string WithSeparator(std::string folder) {
-  if (folder.back() != '/') folder += '/';
-  return folder;
+// Makes an empty file of a fresh name in `folder` for the cabinet to be written to, so
+// that the package appears only once complete; its name, or "" when none could be made.
+std::string TemporaryNameIn(const std::string& folder) {
+  WCHAR path[MAX_PATH + 1] = {};
+  if (GetTempFileNameW(winplat::Utf8ToWide(folder).c_str(), u"cab", 0, path) == 0) return {};
+  return FileNameOf(winplat::WideToUtf8(path));
 }
 
 // Fills `text` (of `size` bytes) with `value`; false when it does not fit.
 bool CopyText(char* text, size_t size, const std::string& value) {
   if (value.size() >= size) return false;
   std::memcpy(text, value.c_str(), value.size() + 1);
+  return true;
+}
+
+// Runs the library over `names` of `source` into the cabinet that `settings` name.
+bool WriteCabinet(CCAB& settings, const std::string& source, const std::vector<std::string>& names) {
+  BuildTotals totals;
+  ERF error{};
+  namespace files = cabinet_files;
+  HFCI context = FCICreate(&error, FilePlaced, std::malloc, std::free, files::OpenForBuild,
+                           files::ReadForBuild, files::WriteForBuild, files::CloseForBuild, nullptr,
+                           files::DeleteForBuild, nullptr, &settings, &totals);
+  if (context == nullptr) {
+    VN_TRACE_ERROR(12, "BuildCabinet: FCICreate failed", error.erfOper, error.erfType);
+    return false;
+  }
+  for (const std::string& name : names) {
+    const std::string path = JoinPath(source, name);
+    if (!FCIAddFile(context, path.c_str(), name.c_str(), FALSE, NextCabinet, Status, OpenSourceInfo,
+                    tcompTYPE_MSZIP)) {
+      VN_TRACE_ERROR(13, "BuildCabinet: FCIAddFile failed", path, error.erfOper, error.erfType);
+      FCIDestroy(context);
+      return false;
+    }
+  }
+  if (!FCIFlushCabinet(context, FALSE, NextCabinet, Status)) {
+    VN_TRACE_ERROR(14, "BuildCabinet: FCIFlushCabinet failed", settings.szCab, error.erfOper,
+                   error.erfType);
+    FCIDestroy(context);
+    return false;
+  }
+  if (!FCIDestroy(context)) {
+    VN_TRACE_ERROR(15, "BuildCabinet: FCIDestroy failed");
+    return false;
+  }
+  VN_TRACE_INFO(16, "BuildCabinet: built", settings.szCab, static_cast<uint32_t>(totals.plain),
+                static_cast<uint32_t>(totals.compressed));
   return true;
 }
 
@@ -128,6 +122,7 @@ bool BuildCabinet(const std::string& cabinetFolder, const std::string& cabinetNa
     VN_TRACE_ERROR(10, "BuildCabinet: missing argument");
     return false;
   }
+  const std::string folder = WithSeparator(cabinetFolder);
   CCAB settings{};
   settings.cb = kLargestCabinet;
   settings.cbFolderThresh = kFolderThreshold;
@@ -135,43 +130,27 @@ bool BuildCabinet(const std::string& cabinetFolder, const std::string& cabinetNa
   settings.iDisk = 0;
   settings.setID = kRulesPackageSetId;
   CopyText(settings.szDisk, sizeof settings.szDisk, kDiskLabel);
-  if (!CopyText(settings.szCab, sizeof settings.szCab, cabinetName) ||
-      !CopyText(settings.szCabPath, sizeof settings.szCabPath, WithSeparator(cabinetFolder))) {
+  if (cabinetName.size() >= sizeof settings.szCab ||
+      !CopyText(settings.szCabPath, sizeof settings.szCabPath, folder)) {
     VN_TRACE_ERROR(11, "BuildCabinet: name or folder too long", cabinetName, cabinetFolder);
     return false;
   }
-
-  BuildTotals totals;
-  ERF error{};
-  HFCI context = FCICreate(&error, FilePlaced, std::malloc, std::free, OpenFile, ReadBytes,
-                           WriteBytes, CloseFile, nullptr, DeletePath, nullptr, &settings, &totals);
-  if (context == nullptr) {
-    VN_TRACE_ERROR(12, "BuildCabinet: FCICreate failed", error.erfOper, error.erfType);
+  // The cabinet is written under a fresh name beside the package and renamed over it.
+  const std::string temporary = TemporaryNameIn(folder);
+  if (!CopyText(settings.szCab, sizeof settings.szCab, temporary) || temporary.empty()) {
+    VN_TRACE_ERROR(17, "BuildCabinet: cannot make a temporary file", cabinetFolder,
+                   GetLastError());
     return false;
   }
-  const std::string source = WithSeparator(sourceFolder);
-  for (const std::string& name : names) {
-    const std::string path = source + name;
-    if (!FCIAddFile(context, path.c_str(), name.c_str(), FALSE, NextCabinet, Status, OpenSourceInfo,
-                    tcompTYPE_MSZIP)) {
-      VN_TRACE_ERROR(13, "BuildCabinet: FCIAddFile failed", path, error.erfOper, error.erfType);
-      FCIDestroy(context);
-      return false;
-    }
+  const std::string temporaryPath = JoinPath(folder, temporary);
+  if (WriteCabinet(settings, sourceFolder, names) &&
+      MoveFileExW(winplat::Utf8ToWide(temporaryPath).c_str(),
+                  winplat::Utf8ToWide(JoinPath(folder, cabinetName)).c_str(),
+                  MOVEFILE_REPLACE_EXISTING)) {
+    return true;
   }
-  if (!FCIFlushCabinet(context, FALSE, NextCabinet, Status)) {
-    VN_TRACE_ERROR(14, "BuildCabinet: FCIFlushCabinet failed", cabinetName, error.erfOper,
-                   error.erfType);
-    FCIDestroy(context);
-    return false;
-  }
-  if (!FCIDestroy(context)) {
-    VN_TRACE_ERROR(15, "BuildCabinet: FCIDestroy failed");
-    return false;
-  }
-  VN_TRACE_INFO(16, "BuildCabinet: built", cabinetName, static_cast<uint32_t>(totals.plain),
-                static_cast<uint32_t>(totals.compressed));
-  return true;
+  DeleteFileAt(temporaryPath);
+  return false;
 }
 
 }  // namespace rules

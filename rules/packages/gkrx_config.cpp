@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/trace.h"
+#include "rules/io/file_paths.h"
 #include "rules/io/memory_file.h"
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_counts.h"
@@ -23,13 +24,6 @@
 VN_TRACE_UNIT(0x2f7c19e4, 0x58b3, 0x4a6d, 0xa2, 0x9e, 0x13, 0xc8, 0x64, 0x0f, 0xb7, 0xd5);
 
 namespace rules {
-namespace {
-
-constexpr char kBundleName[] = "packed2.dat";
-
-bool IsMissing(const char16_t* text) { return text == nullptr || *text == u'\0'; }
-
-}  // namespace
 
 GKRXConfig::GKRXConfig() = default;
 
@@ -47,7 +41,7 @@ bool GKRXConfig::Compile(const char16_t* inputFolder, const char16_t* outputFold
   }
   RuleFolder folder;
   if (!CheckRuleFolder(inputFolder, outputFolder, outputName, errorText, folder)) return false;
-  DeleteFileAt(winplat::WideToUtf8(folder.outputFolder + outputName));
+  DeleteFileAt(JoinPath(winplat::WideToUtf8(folder.outputFolder), winplat::WideToUtf8(outputName)));
 
   const RuleCounts before = GetRuleCounts();
   SetRuleCounts({});
@@ -79,7 +73,8 @@ bool GKRXConfig::SaveBinary(const char16_t* outputFolder, const char16_t* output
   try {
     MemoryFile file;
     if (!WriteRulesStream(*configuration_.Get(), indicators_, file)) return false;
-    return file.SaveFile(winplat::WideToUtf8(WithSeparator(outputFolder) + outputName));
+    return file.SaveFile(
+        JoinPath(winplat::WideToUtf8(outputFolder), winplat::WideToUtf8(outputName)));
   } catch (const std::exception& exception) {
     errorText = winplat::Utf8ToWide(exception.what());
     VN_TRACE_ERROR(14, "GKRXConfig::SaveBinary: exception", exception.what());
@@ -105,17 +100,17 @@ bool GKRXConfig::CreateGKRXPackage(const char16_t* inputFolder, const char16_t* 
   const std::string name = winplat::WideToUtf8(packageName);
   // The bundle is written beside the package and removed afterwards: a package of the
   // same name would be removed with it.
-  if (name == kBundleName) {
+  if (name == kBundleFileName) {
     errorText = u"CreateGKRXPackage: Cannot create CAB file";
     return false;
   }
-  const std::string bundlePath = outputPath + kBundleName;
-  const std::string packagePath = outputPath + name;
+  const std::string bundlePath = JoinPath(outputPath, kBundleFileName);
+  const std::string packagePath = JoinPath(outputPath, name);
   if (!DeleteFileAt(packagePath)) {
     VN_TRACE_ERROR(15, "CreateGKRXPackage: cannot delete", packagePath, GetLastError());
   }
   if (!WriteBundle(folder.files, bundlePath)) return false;
-  if (!BuildCabinet(outputPath, name, outputPath, {kBundleName})) {
+  if (!BuildCabinet(outputPath, name, outputPath, {kBundleFileName})) {
     errorText = u"CreateGKRXPackage: Cannot create CAB file";
     return false;
   }

@@ -1,12 +1,11 @@
 #include "rules/packages/package_loader.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 #include <string_view>
 #include <vector>
 
 #include "frame/trace.h"
+#include "rules/io/file_paths.h"
 #include "rules/io/memory_file.h"
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_dispatch.h"
@@ -23,26 +22,12 @@ VN_TRACE_UNIT(0x6b82f0c3, 0xa4d1, 0x4e96, 0x8d, 0x27, 0xc1, 0x5e, 0x93, 0x0a, 0x
 namespace rules {
 namespace {
 
-// The two files a package may carry; the bundle is preferred.
-constexpr char kBundleName[] = "packed2.dat";
-constexpr char kCompiledName[] = "packed3.dat";
 constexpr std::string_view kPackageEnding = ".zip";
 
 bool IsPackagePath(const std::string& path) {
   return path.size() >= kPackageEnding.size() &&
          ToLowerCopy(std::string_view(path).substr(path.size() - kPackageEnding.size())) ==
              kPackageEnding;
-}
-
-std::string_view FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string_view(path)
-                                    : std::string_view(path).substr(slash + 1);
-}
-
-bool IsRegularFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // Reads a compiled rules file into the records as they are.
@@ -74,8 +59,9 @@ bool LoadPackage(const std::string& path, CRefPtr<Configuration>& configuration,
     VN_TRACE_ERROR(13, "LoadRulesFromPath: CabExtract failed", path);
     return false;
   }
-  std::string extracted = folder.Path() + kBundleName;
-  if (!IsRegularFile(extracted)) extracted = folder.Path() + kCompiledName;
+  // The bundle is preferred.
+  std::string extracted = JoinPath(folder.Path(), kBundleFileName);
+  if (!IsRegularFile(extracted)) extracted = JoinPath(folder.Path(), kCompiledFileName);
   if (!IsRegularFile(extracted)) {
     VN_TRACE_ERROR(14, "LoadRulesFromPath: the package holds no rules", path);
     return false;
@@ -133,7 +119,7 @@ bool Unpack(const std::string& path, Configuration& configuration, IndicatorsDat
   CScopedExecutionTimer timer(u"Unpack");
   if (path.empty()) return false;
   try {
-    if (FileNameOf(path).find("3.") != std::string_view::npos) {
+    if (FileNameOf(path).find("3.") != std::string::npos) {
       return ReadCompiledFile(path, configuration, indicators) &&
              configuration.InitFastTagsSearching();
     }

@@ -18,13 +18,18 @@
 
 namespace rules {
 
+// The files a rules package carries: the bundle, or else a compiled rules file.
+inline constexpr char kBundleFileName[] = "packed2.dat";
+inline constexpr char kCompiledFileName[] = "packed3.dat";
+
 // The largest plain bundle written or read: the bound of a rules stream.
 inline constexpr size_t kMaxBundleBytes = MemoryFile::kMaxStreamLength;
 
 // Writes the bundle of the files at `paths` (UTF-8, each stored under its path as given)
 // to `outputPath`, replacing an existing file. False when a file cannot be read whole,
 // the bundle would exceed kMaxBundleBytes or does not compress into its plain size, or
-// the output cannot be written; no output file is left then.
+// the output cannot be written; no output file is left then. The bundle is written
+// beside the output and renamed over it, so it is never seen half-written.
 bool WriteBundle(const std::vector<std::string>& paths, const std::string& outputPath);
 
 // Decompresses the zlib stream `compressed` into `plain`, which grows with the output;

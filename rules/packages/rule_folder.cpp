@@ -1,25 +1,34 @@
 #include "rules/packages/rule_folder.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
+#include <vector>
 
+#include "rules/io/file_paths.h"
 #include "winplat/files.h"
+#include "winplat/paths.h"
 #include "winplat/text.h"
 
 namespace rules {
 namespace {
 
-bool IsMissing(const char16_t* text) { return text == nullptr || *text == u'\0'; }
+// The process's current folder; empty when it cannot be told.
+std::u16string CurrentFolder() {
+  std::vector<WCHAR> buffer(MAX_PATH + 1);
+  DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (length >= buffer.size()) {
+    buffer.resize(length);
+    length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+  }
+  if (length == 0 || length >= buffer.size()) return {};
+  return std::u16string(buffer.data(), length);
+}
 
 // The input folder as a UTF-8 path ending with '/'; nothing when it is no folder.
 std::optional<std::string> InputFolderPath(const std::u16string& folder) {
   std::u16string path = folder;
   if (folder == u".") {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    if (error) return std::nullopt;
-    path = winplat::Utf8ToWide(current.string());
+    path = CurrentFolder();
+    if (path.empty()) return std::nullopt;
   }
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
@@ -33,7 +42,7 @@ std::optional<std::string> InputFolderPath(const std::u16string& folder) {
 std::optional<std::string> FindRuleFile(const std::string& folder, const char* name) {
   const std::u16string wanted = winplat::Utf8ToWide(name);
   WIN32_FIND_DATAW entry;
-  const HANDLE search = FindFirstFileW(winplat::Utf8ToWide(folder + name).c_str(), &entry);
+  const HANDLE search = FindFirstFileW(winplat::Utf8ToWide(JoinPath(folder, name)).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return std::nullopt;
   std::u16string actual = entry.cFileName;
   do {
@@ -43,15 +52,10 @@ std::optional<std::string> FindRuleFile(const std::string& folder, const char* n
     }
   } while (FindNextFileW(search, &entry));
   FindClose(search);
-  return folder + winplat::WideToUtf8(actual);
+  return JoinPath(folder, winplat::WideToUtf8(actual));
 }
 
 }  // namespace
-
-std::u16string WithSeparator(std::u16string folder) {
-  if (folder.empty() || folder.back() != u'/') folder += u'/';
-  return folder;
-}
 
 bool CheckRuleFolder(const char16_t* inputFolder, const char16_t* outputFolder,
                      const char16_t* outputName, std::u16string& errorText, RuleFolder& found) {

@@ -33,9 +33,6 @@ struct RuleFolder {
 bool CheckRuleFolder(const char16_t* inputFolder, const char16_t* outputFolder,
                      const char16_t* outputName, std::u16string& errorText, RuleFolder& found);
 
-// `folder` with '/' appended when it does not end with one.
-std::u16string WithSeparator(std::u16string folder);
-
 }  // namespace rules
 
 #endif  // RULES_PACKAGES_RULE_FOLDER_H_

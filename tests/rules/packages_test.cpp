@@ -16,6 +16,7 @@
 #include "allocation_probe.h"
 #include "crafted_cabinet.h"
 #include "machine_root.h"
+#include "peak_memory.h"
 #include "rules/io/memory_file.h"
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_dispatch.h"
@@ -38,6 +39,7 @@ using testing::FileBytes;
 using testing::NewConfiguration;
 using testing::RuleFilePaths;
 using testing::SampleDefinitions;
+using testing::TraceCapture;
 using ::testing::UnorderedElementsAre;
 using testing::WriteFileBytes;
 
@@ -207,6 +209,36 @@ TEST_F(PackagesTest, UnsafeEntriesAreWrittenNowhere) {
   EXPECT_EQ(records.Stream(), CompiledStream(SampleDefinitions()));
   EXPECT_THAT(FilesBelow(machineRoot()), ElementsAre("hostile.zip"));
   EXPECT_NE(FileBytes("/abs"), Bytes("abs"));
+}
+
+// Packages that unpack to more than the bounds allow: one file past the bound of an entry,
+// and files each within it that together pass the bound of a cabinet. Each load fails
+// before the excess is unpacked, within its memory bound, and leaves nothing behind.
+TEST_F(PackagesTest, PackageBombsFailWithinTheirBounds) {
+  const std::vector<uint8_t> overEntry(kMaxCabinetEntryBytes + 1, 0);
+  const std::vector<uint8_t> thirdOfTotal(kMaxCabinetBytes / 3 + 1, 0);
+  vntest::CraftCabinet(Path("entry-bomb.zip"), {{"packed2.dat", overEntry}});
+  vntest::CraftCabinet(Path("total-bomb.zip"), {{"packed1.dat", thirdOfTotal},
+                                                {"packed3.dat", thirdOfTotal},
+                                                {"packed2.dat", thirdOfTotal}});
+  for (const char* package : {"entry-bomb.zip", "total-bomb.zip"}) {
+    TraceCapture traces(Path(std::string(package) + ".log"), 2);
+    Records records;
+    ASSERT_TRUE(vntest::ResetPeakMemory());
+    EXPECT_FALSE(LoadConfigFile(records.configuration, winplat::Utf8ToWide(Path(package).string()),
+                                records.indicators, {}))
+        << package;
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory is not the load's
+    EXPECT_LT(vntest::PeakMemoryBytes(), uint64_t{128} << 20) << package;
+#endif
+    EXPECT_TRUE(traces.HasStatementNamed("CabExtract: entry too large") ||
+                traces.HasStatementNamed("CabExtract: cabinet unpacks too much"))
+        << package;
+    EXPECT_TRUE(fs::is_empty(winplat::MachinePath(winplat::kTempFolder))) << package;
+    // Extracted alone, what was written before the bound was met is removed again.
+    EXPECT_FALSE(CabExtract(Path("out").string() + "/", Path(package).string())) << package;
+    EXPECT_TRUE(fs::is_empty(Path("out"))) << package;
+  }
 }
 
 TEST(CabinetEntryNames, OnlyNamesBelowTheFolderAreSafe) {
