@@ -17,7 +17,8 @@ namespace rules {
 uint32_t ParseIPv4(std::u16string_view text);
 
 // Sets `entry`'s range from "address/mask": from the address to the address plus the
-// inverted mask. False, nothing set, for a text of 256 bytes or more or one without '/'.
+// inverted mask. False, nothing set, for a text of 256 bytes or more, one without '/', or
+// one whose address or mask ParseIPv4 rejects.
 bool ParseNetwork(std::string_view text, LocationEntry& entry);
 
 }  // namespace rules

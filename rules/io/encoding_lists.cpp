@@ -22,16 +22,17 @@ bool ReadStrings(MemoryFile& file, std::vector<std::u16string>& list, const char
   if (!step(ReadU16(file, count))) return false;
   for (uint16_t i = 0; i < count; ++i) {
     std::u16string text;
-    if (!ReadWideString(file, text)) return step(false);
+    if (!file.Charge(sizeof(text)) || !ReadWideString(file, text)) return step(false);
     list.push_back(std::move(text));
   }
   return true;
 }
 
 // Reads a 32-bit count of items of `itemBytes` each, refusing one the bytes left cannot
-// hold.
-bool ReadArrayCount(MemoryFile& file, size_t itemBytes, uint32_t& count) {
-  return ReadU32(file, count) && count <= file.Remaining() / itemBytes;
+// hold, and charges `itemMemory` bytes for each.
+bool ReadArrayCount(MemoryFile& file, size_t itemBytes, size_t itemMemory, uint32_t& count) {
+  return ReadU32(file, count) && count <= file.Remaining() / itemBytes &&
+         file.Charge(uint64_t{count} * itemMemory);
 }
 
 bool WriteArrayCount(MemoryFile& file, size_t count) {
@@ -75,7 +76,7 @@ bool ReadNarrowStringList(MemoryFile& file, std::vector<std::string>& list) {
   std::vector<std::string> read;
   for (uint16_t i = 0; i < count; ++i) {
     std::string text;
-    if (!ReadNarrowString(file, text)) return step(false);
+    if (!file.Charge(sizeof(text)) || !ReadNarrowString(file, text)) return step(false);
     read.push_back(std::move(text));
   }
   list = std::move(read);
@@ -97,7 +98,7 @@ bool WriteHashLocations(MemoryFile& file, const std::vector<HashLocation>& locat
 bool ReadHashLocations(MemoryFile& file, std::vector<HashLocation>& locations) {
   StepTrace step("NetLocations::ReadHashLocations");
   uint32_t count = 0;
-  if (!step(ReadArrayCount(file, kHashLocationBytes, count))) return false;
+  if (!step(ReadArrayCount(file, kHashLocationBytes, sizeof(HashLocation), count))) return false;
   std::vector<HashLocation> read(count);
   for (HashLocation& location : read) {
     if (!(ReadU32(file, location.Hash) && ReadU32(file, location.Info) &&
@@ -121,7 +122,7 @@ bool WriteHashInfo(MemoryFile& file, const std::vector<uint32_t>& words) {
 bool ReadHashInfo(MemoryFile& file, std::vector<uint32_t>& words) {
   StepTrace step("NetLocations::ReadHashInfo");
   uint32_t count = 0;
-  if (!step(ReadArrayCount(file, kHashInfoBytes, count))) return false;
+  if (!step(ReadArrayCount(file, kHashInfoBytes, sizeof(uint32_t), count))) return false;
   std::vector<uint32_t> read(count);
   for (uint32_t& word : read) {
     if (!ReadU32(file, word)) return step(false);

@@ -51,7 +51,7 @@ bool WriteVectorClass(MemoryFile& file, const std::vector<Record>& records) {
 }
 
 // Reads a 16-bit count, then as many records, each from its defaults, appended to
-// `records`.
+// `records`; each is charged to the stream's memory budget.
 template <class Record>
 bool ReadVectorClass(MemoryFile& file, std::vector<Record>& records) {
   StepTrace step("ReadVectorClass");
@@ -59,7 +59,7 @@ bool ReadVectorClass(MemoryFile& file, std::vector<Record>& records) {
   if (!step(ReadU16(file, count))) return false;
   for (uint16_t i = 0; i < count; ++i) {
     Record record;
-    if (!Read(file, record)) return step(false);
+    if (!file.Charge(sizeof(Record)) || !Read(file, record)) return step(false);
     records.push_back(std::move(record));
   }
   return true;

@@ -17,7 +17,10 @@ constexpr size_t kWeightedHashBytes = 4 + 1;
 // with their weights.
 bool ReadWeightedHashes(MemoryFile& file, std::vector<uint32_t>& hashes) {
   uint32_t count = 0;
-  if (!ReadU32(file, count) || count > file.Remaining() / kWeightedHashBytes) return false;
+  if (!ReadU32(file, count) || count > file.Remaining() / kWeightedHashBytes ||
+      !file.Charge(uint64_t{count} * (sizeof(uint32_t) + sizeof(uint8_t)))) {
+    return false;
+  }
   std::vector<uint32_t> read;
   try {
     read.resize(count);

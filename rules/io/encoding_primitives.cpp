@@ -22,6 +22,13 @@ bool ReadLittleEndian(MemoryFile& file, Unsigned& value) {
   return true;
 }
 
+// The heap bytes a string of `units` code units of `Char` takes beyond its own object.
+template <class Char>
+uint64_t HeapBytes(size_t units) {
+  constexpr size_t kInlineUnits = 15 / sizeof(Char);
+  return units > kInlineUnits ? (units + 1) * sizeof(Char) : 0;
+}
+
 }  // namespace
 
 bool WriteByte(MemoryFile& file, uint8_t value) { return file.WriteBytes(&value, 1); }
@@ -107,7 +114,10 @@ bool ReadVersion(MemoryFile& file, uint8_t expected) {
 
 bool ReadWideString(MemoryFile& file, std::u16string& text) {
   uint16_t byteCount = 0;
-  if (!ReadU16(file, byteCount) || byteCount % 2 != 0 || byteCount > file.Remaining()) return false;
+  if (!ReadU16(file, byteCount) || byteCount % 2 != 0 || byteCount > file.Remaining() ||
+      !file.Charge(HeapBytes<char16_t>(byteCount / 2))) {
+    return false;
+  }
   std::string bytes(byteCount, '\0');
   if (!file.ReadBytes(byteCount, bytes.data())) return false;
   text.resize(byteCount / 2);
@@ -121,7 +131,10 @@ bool ReadWideString(MemoryFile& file, std::u16string& text) {
 
 bool ReadNarrowString(MemoryFile& file, std::string& text) {
   uint16_t length = 0;
-  if (!ReadU16(file, length) || length > file.Remaining()) return false;
+  if (!ReadU16(file, length) || length > file.Remaining() ||
+      !file.Charge(HeapBytes<char>(length))) {
+    return false;
+  }
   std::string bytes(length, '\0');
   if (!file.ReadBytes(length, bytes.data())) return false;
   text = std::move(bytes);

@@ -37,6 +37,10 @@ bool WriteMapClass(MemoryFile& file, const std::map<std::u16string, TrustedDomai
   return true;
 }
 
+// The memory of one entry of the trusted-domain map: its node, key and record.
+constexpr uint64_t kMapEntryBytes =
+    sizeof(std::map<std::u16string, TrustedDomainInfo>::value_type) + 4 * sizeof(void*);
+
 bool ReadMapClass(MemoryFile& file, std::map<std::u16string, TrustedDomainInfo>& domains) {
   CScopedExecutionTimer timer(u"Loading trustedDomainsInfo");
   StepTrace step("ReadMapClass");
@@ -45,7 +49,9 @@ bool ReadMapClass(MemoryFile& file, std::map<std::u16string, TrustedDomainInfo>&
   for (uint16_t i = 0; i < count; ++i) {
     TrustedDomainInfo info;
     std::u16string name;
-    if (!(ReadWideString(file, name) && Read(file, info))) return step(false);
+    if (!(file.Charge(kMapEntryBytes) && ReadWideString(file, name) && Read(file, info))) {
+      return step(false);
+    }
     domains.insert_or_assign(std::move(name), std::move(info));
   }
   return true;

@@ -1,8 +1,11 @@
 #include "rules/io/location_lines.h"
 
+#include "frame/trace.h"
 #include "rules/io/rule_counts.h"
 #include "rules/ipv4.h"
 #include "rules/text_helpers.h"
+
+VN_TRACE_UNIT(0x1c9f4b27, 0x86d0, 0x4e3a, 0xb5, 0x62, 0x0f, 0x7a, 0xe8, 0x43, 0xd1, 0x9c);
 
 namespace rules {
 namespace {
@@ -20,7 +23,7 @@ std::optional<std::string_view> TrustedDomainOfTag(std::string_view tag) {
 
 }  // namespace
 
-std::optional<LocationEntry> EntryOfLine(const RuleLine& line) {
+std::optional<LocationEntry> EntryOfLine(const RuleLine& line, bool* hasRange) {
   LocationEntry entry;
   if (line.tag == "<URL>") {
     entry.Kind = LocationEntry::kUrl;
@@ -30,8 +33,10 @@ std::optional<LocationEntry> EntryOfLine(const RuleLine& line) {
     entry.Kind = LocationEntry::kHostname;
   } else if (line.tag == "<Network>") {
     entry.Kind = LocationEntry::kNetwork;
-    // A network text the parser rejects leaves the range empty; the entry stays.
-    ParseNetwork(line.value, entry);
+    // A network text the parser rejects gives no range; the entry stays.
+    const bool parsed = ParseNetwork(line.value, entry);
+    if (!parsed) VN_TRACE_WARNING(10, "Network entry without a range", std::string(line.value));
+    if (hasRange != nullptr) *hasRange = parsed;
     return entry;
   } else {
     return std::nullopt;
@@ -65,7 +70,10 @@ bool SafeListLines::OnLine(const RuleLine& line) {
     inExceptions_ = false;
     return true;
   }
-  if (std::optional<LocationEntry> entry = EntryOfLine(line)) return OnEntry(std::move(*entry));
+  bool hasRange = false;
+  if (std::optional<LocationEntry> entry = EntryOfLine(line, &hasRange)) {
+    return OnEntry(std::move(*entry), hasRange);
+  }
   const std::optional<std::string_view> trustedDomain = TrustedDomainOfTag(line.tag);
   if (!trustedDomain || trustedDomain->empty()) return true;
   trustedDomain_ = AnsiToWide(*trustedDomain);
@@ -76,14 +84,14 @@ bool SafeListLines::OnLine(const RuleLine& line) {
   return configuration_.SafeListLocations.AddLocation(domain);
 }
 
-bool SafeListLines::OnEntry(LocationEntry entry) {
+bool SafeListLines::OnEntry(LocationEntry entry, bool hasRange) {
   if (inExceptions_) {
     if (!configuration_.SafeListExceptionLocations.AddLocation(entry)) return false;
   } else {
     entry.Group = trustedDomain_;
     if (!configuration_.SafeListLocations.AddLocation(entry)) return false;
   }
-  if (entry.Kind == LocationEntry::kNetwork) {
+  if (entry.Kind == LocationEntry::kNetwork && hasRange) {
     const auto record = configuration_.TrustedDomains.find(trustedDomain_);
     if (record != configuration_.TrustedDomains.end()) {
       record->second.IPRanges.push_back(IPRange{entry.RangeStart, entry.RangeEnd});

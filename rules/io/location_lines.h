@@ -17,8 +17,9 @@
 
 namespace rules {
 
-// The location entry a "<URL>", "<Domain>", "<Hostname>" or "<Network>" line states.
-std::optional<LocationEntry> EntryOfLine(const RuleLine& line);
+// The location entry a "<URL>", "<Domain>", "<Hostname>" or "<Network>" line states;
+// `hasRange` (when given) tells whether a network's text gave it a range.
+std::optional<LocationEntry> EntryOfLine(const RuleLine& line, bool* hasRange = nullptr);
 
 // Identifiers.xml: every entry joins IdentifierEntries and the rule counts; a "<TD>" line
 // gives the last entry of the file its group and indexes it.
@@ -46,7 +47,7 @@ class SafeListLines {
   bool OnLine(const RuleLine& line);
 
  private:
-  bool OnEntry(LocationEntry entry);
+  bool OnEntry(LocationEntry entry, bool hasRange);
 
   Configuration& configuration_;
   std::u16string trustedDomain_;

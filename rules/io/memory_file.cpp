@@ -4,6 +4,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "frame/trace.h"
+
+VN_TRACE_UNIT(0x7d4e2a61, 0x0bf3, 0x4c58, 0x9a, 0x71, 0x3e, 0xc6, 0x15, 0x82, 0xd9, 0x4f);
+
 namespace rules {
 namespace {
 
@@ -61,7 +65,27 @@ bool MemoryFile::StartReading(std::vector<uint8_t> stream) {
   data_.push_back(0);
   position_ = 0;
   readMode_ = true;
+  StartBudget();
   return true;
+}
+
+void MemoryFile::StartBudget() {
+  budget_ = kBudgetAllowance + kBudgetPerStreamByte * length_;
+  budgetSpent_ = false;
+}
+
+bool MemoryFile::Charge(uint64_t bytes) {
+  if (bytes <= budget_) {
+    budget_ -= bytes;
+    return true;
+  }
+  if (!budgetSpent_) {
+    VN_TRACE_ERROR(10, "MemoryFile::Read: the records outgrow the stream's memory budget", length_,
+                   position_);
+  }
+  budgetSpent_ = true;
+  budget_ = 0;
+  return false;
 }
 
 }  // namespace rules

@@ -1,7 +1,8 @@
 // MemoryFile, the byte buffer that the rule records are encoded into and decoded from: in
 // write mode it collects the encoding and saves it as a rules file (the stream's length,
 // then the stream compressed and enciphered); in read mode it holds a loaded stream and
-// hands it out from a read position that never passes its end. One thread at a time.
+// hands it out from a read position that never passes its end, with a budget for the
+// memory that the records read from it may take. One thread at a time.
 
 #ifndef RULES_IO_MEMORY_FILE_H_
 #define RULES_IO_MEMORY_FILE_H_
@@ -17,6 +18,10 @@ class MemoryFile {
  public:
   // The longest rules stream a rules file may declare (256 MiB).
   static constexpr uint32_t kMaxStreamLength = 256u << 20;
+  // The memory budget of the records read from a stream: this many bytes per stream
+  // byte, plus a fixed allowance (settings of the build).
+  static constexpr uint64_t kBudgetPerStreamByte = VN_RULES_LOAD_BUDGET_PER_BYTE;
+  static constexpr uint64_t kBudgetAllowance = VN_RULES_LOAD_BUDGET_ALLOWANCE;
 
   MemoryFile() = default;
   MemoryFile(MemoryFile&&) = default;
@@ -40,12 +45,17 @@ class MemoryFile {
   // mode or when fewer bytes remain.
   bool ReadBytes(size_t count, void* destination);
 
-  // Switches to read mode over `stream`, read from its start; false, nothing changed, for
-  // a stream longer than a 32-bit length can state.
+  // Switches to read mode over `stream`, read from its start, with a fresh memory budget;
+  // false, nothing changed, for a stream longer than a 32-bit length can state.
   bool StartReading(std::vector<uint8_t> stream);
 
-  // Writes the buffer as a rules file at `path` (UTF-8), replacing an existing file; a
-  // failed save leaves no file behind.
+  // Read side: takes `bytes` of the records' memory from the budget. False, with one
+  // error trace per load, once the budget is spent; the reader then fails.
+  bool Charge(uint64_t bytes);
+
+  // Writes the buffer as a rules file at `path` (UTF-8), replacing an existing file: the
+  // file is written beside it and renamed over it, so a failed or killed save leaves the
+  // earlier file as it was.
   bool SaveFile(const std::string& path);
 
   // Loads the rules file at `path` (UTF-8) and switches to read mode over its stream;
@@ -71,6 +81,11 @@ class MemoryFile {
   // The stream, with one spare byte beyond `length_` that no read reaches.
   std::vector<uint8_t> data_;
   uint32_t length_ = 0;
+  // What is left of the memory budget of the stream's records.
+  uint64_t budget_ = 0;
+  bool budgetSpent_ = false;
+
+  void StartBudget();
 };
 
 }  // namespace rules

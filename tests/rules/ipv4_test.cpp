@@ -46,9 +46,11 @@ TEST(ParseNetworkTest, Table) {
       {"192.168.0.0/255.255.0.0", true, 0xC0A80000, 0xC0A8FFFF},
       // Host bits in the start carry the end beyond the network.
       {"10.0.0.1/255.255.255.0", true, 0x0A000001, 0x0A000100},
-      // A rejected mask reads as 0, so the end is start + 0xFFFFFFFF (mod 2^32).
-      {"1.2.3.4/bad", true, 0x01020304, 0x01020303},
-      // Without '/', or 256 bytes and more: rejected, the entry untouched.
+      // A rejected address or mask, without '/', or 256 bytes and more: rejected, the
+      // entry untouched.
+      {"1.2.3.4/bad", false, 7, 7},
+      {"bogus/bogus", false, 7, 7},
+      {"0.0.0.0/0.0.0.0", true, 0, 0xFFFFFFFF},
       {"10.0.0.0", false, 7, 7},
       {std::string(256, '1') + "/255.0.0.0", false, 7, 7},
   };

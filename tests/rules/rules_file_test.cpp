@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "allocation_probe.h"
+#include "child_process.h"
 #include "machine_root.h"
+#include "peak_memory.h"
+#include "rules/io/encoding_lists.h"
+#include "rules/io/encoding_primitives.h"
 #include "rules/io/memory_file.h"
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_dispatch.h"
@@ -166,6 +172,88 @@ TEST_F(RulesFileTest, FailedSaveLeavesNoFileAndAnEarlierOneUntouched) {
   ASSERT_TRUE(WriteRulesStream(*configuration, IndicatorsData(), fresh));
   EXPECT_FALSE(fresh.SaveFile(PathOf("missing-folder/hppw.dat")));
   EXPECT_FALSE(std::filesystem::exists(machineRoot() / "missing-folder"));
+}
+
+// A rules stream whose trusted domains take far more memory than their bytes: 256 domains,
+// each with 65,535 empty strings in one list (two bytes in the stream, a string object in
+// memory).
+Bytes CraftedTrustedDomainsStream() {
+  ConfigurationPtr defaults = NewConfiguration();
+  MemoryFile prefix;
+  EXPECT_TRUE(WriteByte(prefix, record_version::kConfiguration) &&
+              Write(defaults->Resources, prefix));
+  for (const NetLocations* locations :
+       {&defaults->SafeListLocations, &defaults->IdentifierLocations,
+        &defaults->SearchServiceLocations, &defaults->PopularSiteLocations,
+        &defaults->WebHostingLocations, &defaults->SafeListExceptionLocations,
+        &defaults->TrustedDomainLocations}) {
+    EXPECT_TRUE(Write(*locations, prefix));
+  }
+  EXPECT_TRUE(WriteVectorClass(prefix, defaults->ProxyPatterns) &&
+              Write(defaults->UrlAnalysis, prefix));
+  const Bytes whole = testing::EncodedStream(*defaults, IndicatorsData());
+  // The empty map's count follows the prefix.
+  MemoryFile domains;
+  EXPECT_TRUE(WriteU16(domains, 256));
+  for (int domain = 0; domain < 256; ++domain) {
+    EXPECT_TRUE(WriteWideString(domains, u"domain" + std::u16string(1, u'a' + domain % 26) +
+                                             std::u16string(1, u'a' + domain / 26)) &&
+                WriteByte(domains, record_version::kOther) && WriteFlag(domains, false) &&
+                WriteWideString(domains, u"") && WriteU16(domains, 0xFFFF));
+    const Bytes emptyStrings(2 * 0xFFFF, 0);
+    EXPECT_TRUE(domains.WriteBytes(emptyStrings.data(), emptyStrings.size()));
+    const Bytes otherListsAndRanges(8, 0);
+    EXPECT_TRUE(domains.WriteBytes(otherListsAndRanges.data(), otherListsAndRanges.size()));
+  }
+  Bytes stream = prefix.Buffer();
+  stream.insert(stream.end(), domains.Buffer().begin(), domains.Buffer().end());
+  stream.insert(stream.end(), whole.begin() + prefix.Buffer().size() + 2, whole.end());
+  return stream;
+}
+
+TEST_F(RulesFileTest, RecordsBeyondTheMemoryBudgetFailTheLoadWithinIt) {
+  const std::string path = Saved(CraftedTrustedDomainsStream(), "crafted.dat");
+  EXPECT_LT(FileBytes(path).size(), 64u << 10);
+
+  TraceCapture traces(machineRoot() / "trace.log", 2);
+  ConfigurationPtr configuration = NewConfiguration();
+  IndicatorsData indicators;
+  MemoryFile file;
+  ASSERT_TRUE(vntest::ResetPeakMemory());
+  ASSERT_TRUE(file.LoadFile(path));
+  EXPECT_FALSE(ReadRulesStream(file, *configuration, indicators));
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory is not the load's
+  EXPECT_LT(vntest::PeakMemoryBytes(), uint64_t{128} << 20);
+#endif
+  EXPECT_TRUE(traces.HasStatementNamed(
+      "MemoryFile::Read: the records outgrow the stream's memory budget"));
+  EXPECT_TRUE(traces.HasStatementNamed("ReadMapClass"));
+}
+
+// A save killed while it writes (here: stopped by a file size limit) leaves the earlier
+// file whole and no temporary file beside it.
+TEST_F(RulesFileTest, InterruptedSaveLeavesTheEarlierFile) {
+  const Bytes earlier = FileBytes(Saved(Bytes(100, 'e'), "hppw.dat"));
+  vntest::ChildProcess child([&](vntest::ChildChannel&) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    Bytes noiseAfterText(1 << 20);
+    uint32_t state = 7;
+    for (size_t i = 0; i < noiseAfterText.size(); ++i)
+      noiseAfterText[i] = i < 4096 ? 'a' : static_cast<uint8_t>((state = state * 1103515245 + 12345) >> 24);
+    MemoryFile writer;
+    // Text first so that the whole compresses into less than its length.
+    Bytes stream(4u << 20, 't');
+    stream.insert(stream.end(), noiseAfterText.begin(), noiseAfterText.end());
+    writer.WriteBytes(stream.data(), stream.size());
+    return writer.SaveFile(PathOf("hppw.dat")) ? 1 : 0;
+  });
+  EXPECT_EQ(child.Join(), 0);
+  EXPECT_EQ(FileBytes(PathOf("hppw.dat")), earlier);
+  for (const auto& entry : std::filesystem::directory_iterator(machineRoot())) {
+    EXPECT_NE(entry.path().extension(), ".TMP") << entry.path();
+  }
 }
 
 }  // namespace
