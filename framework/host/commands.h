@@ -25,6 +25,7 @@ extern const Usage kSettingsUsage;
 extern const Usage kTraceUsage;
 extern const Usage kExpandUsage;
 extern const Usage kJobUsage;
+extern const Usage kLogUsage;
 
 // reg list|get|set|delete KEY [NAME [VALUE]] [--type sz|expand_sz|dword|binary|multi_sz]
 int RunRegCommand(const Args& args);
@@ -36,5 +37,7 @@ int RunTraceCommand(const Args& args);
 int RunExpandCommand(const Args& args);
 // job defs|ratings|{OBJECT-ID}
 int RunJobCommand(const Args& args);
+// log [LOG-ID]
+int RunLogCommand(const Args& args);
 
 }  // namespace vnhost

@@ -27,6 +27,7 @@ constexpr Command kCommands[] = {
     {"expand", &vnhost::RunExpandCommand, &vnhost::kExpandUsage},
     {"job", &vnhost::RunJobCommand, &vnhost::kJobUsage},
     {"trace", &vnhost::RunTraceCommand, &vnhost::kTraceUsage},
+    {"log", &vnhost::RunLogCommand, &vnhost::kLogUsage},
 };
 
 std::string CommandNames(const char* separator) {

@@ -1,12 +1,13 @@
 #include "framework/vnLib/configuration.h"
 
-#include <fstream>
-
+#include "framework/shared/config_file.h"
 #include "winplat/machine.h"
 #include "winplat/text.h"
 
 namespace vnLib::core::impl {
 namespace {
+
+constexpr char kConfigFile[] = "framework/vnLib.conf";
 
 struct Default {
   std::u16string_view name;
@@ -27,34 +28,11 @@ constexpr Default kDefaults[] = {
     {u"ManagedLoader", u"1"},
 };
 
-std::u16string_view Trim(std::u16string_view text) {
-  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// The value of `name` in the configuration file, if the file sets it.
-std::optional<std::u16string> FileValue(std::u16string_view name) {
-  std::ifstream file(winplat::MachinePath("framework/vnLib.conf"));
-  std::string line;
-  std::optional<std::u16string> found;
-  while (std::getline(file, line)) {
-    const std::u16string wide = winplat::Utf8ToWide(line);
-    const std::u16string_view text = Trim(wide);
-    const size_t equals = text.find(u'=');
-    if (text.empty() || text.front() == u'#' || equals == std::u16string_view::npos) continue;
-    if (winplat::EqualsNoCase(Trim(text.substr(0, equals)), name)) {
-      found = std::u16string(Trim(text.substr(equals + 1)));
-    }
-  }
-  return found;
-}
-
 }  // namespace
 
 std::optional<std::u16string> ConfigValue(std::u16string_view name) {
-  if (std::optional<std::u16string> value = FileValue(name)) return value;
+  std::optional<std::u16string> value = vnframework::ConfigFileValue(kConfigFile, name);
+  if (value) return value;
   for (const Default& entry : kDefaults) {
     if (winplat::EqualsNoCase(entry.name, name)) return std::u16string(entry.value);
   }

@@ -18,6 +18,8 @@
 //   VistaOrLater = 1                  0: the system counts as older than Windows Vista
 //   SecurityAttributes = 1            0: shared-object security attributes fail
 //   ManagedLoader = 1                 0: no managed loader is offered
+//   RegistryWriteFailure              a value name whose writes through registry keys
+//                                     fail (test switch); default none
 #pragma once
 
 #include <optional>

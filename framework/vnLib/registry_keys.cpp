@@ -1,14 +1,24 @@
 // Registry keys and their values over the platform's registry.
 #include <string>
 
+#include "framework/vnLib/configuration.h"
 #include "framework/vnLib/operations.h"
 #include "winplat/registry.h"
+#include "winplat/text.h"
 
 namespace vnLib::core::impl {
 namespace {
 
 // Longest key name the registry keeps, in characters.
 constexpr DWORD kMaxKeyName = 256;
+
+// True when the test switch RegistryWriteFailure names the value `name`.
+bool WriteSwitchedOff(const char16_t* name) {
+  return NoThrow(false, [&] {
+    const std::optional<std::u16string> failing = ConfigValue(u"RegistryWriteFailure");
+    return failing && name != nullptr && winplat::EqualsNoCase(*failing, name);
+  });
+}
 
 }  // namespace
 
@@ -45,6 +55,7 @@ DWORD RegGetString(HKEY key, const char16_t* name, std::u16string* text) noexcep
 
 DWORD RegSetString(HKEY key, const char16_t* name, const char16_t* text) noexcept {
   if (text == nullptr) return ERROR_INVALID_PARAMETER;
+  if (WriteSwitchedOff(name)) return ERROR_ACCESS_DENIED;
   const std::u16string_view value(text);
   return static_cast<DWORD>(RegSetValueExW(key, name, 0, REG_SZ,
                                            reinterpret_cast<const BYTE*>(value.data()),
@@ -65,6 +76,7 @@ DWORD RegGetDword(HKEY key, const char16_t* name, DWORD* value) noexcept {
 }
 
 DWORD RegSetDword(HKEY key, const char16_t* name, DWORD value) noexcept {
+  if (WriteSwitchedOff(name)) return ERROR_ACCESS_DENIED;
   return static_cast<DWORD>(RegSetValueExW(key, name, 0, REG_DWORD,
                                            reinterpret_cast<const BYTE*>(&value), sizeof(value)));
 }
