@@ -4,12 +4,13 @@
 #   ./run.sh demo    build, then run the module's main jobs on the bundled sample data
 #   ./run.sh bench   build, then run the benchmarks
 #   ./run.sh asan    build and test under AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./run.sh fuzz S  build the fuzz targets (clang, libFuzzer) and run each for S seconds
 set -euo pipefail
 cd "$(dirname "$0")"
 
 install_packages() {
-  local wanted=() missing=()
-  mapfile -t wanted < <(grep -v -E '^\s*(#|$)' deps/debian-packages.txt)
+  local list=${1:-deps/debian-packages.txt} wanted=() missing=()
+  mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$list")
   for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
   done
@@ -38,5 +39,11 @@ case "${1:-}" in
   asan)  install_packages; run_tests asan ;;
   demo)  install_packages; build default; exec tools/demo.sh build/default/bin ;;
   bench) install_packages; build default; exec tools/bench.sh build/default/bin ;;
-  *) echo "usage: $0 test|demo|bench|asan" >&2; exit 2 ;;
+  fuzz)
+    [ $# -eq 2 ] || { echo "usage: $0 fuzz SECONDS" >&2; exit 2; }
+    install_packages; install_packages deps/debian-packages-fuzz.txt
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz --target fuzzers
+    exec tools/fuzz.sh build/fuzz "$2" ;;
+  *) echo "usage: $0 test|demo|bench|asan|fuzz SECONDS" >&2; exit 2 ;;
 esac

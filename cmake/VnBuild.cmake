@@ -20,6 +20,19 @@ endif()
 if(VN_SANITIZE)
   add_compile_options(-fsanitize=${VN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${VN_SANITIZE})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang links its sanitizer runtime statically into programs only; the shared
+    # runtime lets the modules (linked with --no-undefined) and the programs share one.
+    add_link_options(-shared-libsan)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} --print-file-name=libclang_rt.asan-x86_64.so
+                    OUTPUT_VARIABLE VN_SANITIZER_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(VN_SANITIZER_RUNTIME_DIR ${VN_SANITIZER_RUNTIME} DIRECTORY)
+    list(APPEND CMAKE_BUILD_RPATH ${VN_SANITIZER_RUNTIME_DIR})
+  endif()
+endif()
+if(VN_FUZZ)
+  # Coverage for libFuzzer in every object; only the fuzz targets link its driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 find_package(Threads REQUIRED)

@@ -81,7 +81,7 @@ ULONG GetTraceEnableFlags(TRACEHANDLE loggerHandle) {
 }
 
 ULONG TraceMessage(TRACEHANDLE loggerHandle, ULONG /*messageFlags*/, const GUID* messageGuid,
-                   uint16_t messageNumber, ...) {
+                   uint32_t messageNumber, ...) {
   if (!messageGuid) return ERROR_INVALID_PARAMETER;
   SessionView view;
   if (!Sessions::Get().Find(loggerHandle, &view)) return ERROR_INVALID_HANDLE;
@@ -91,7 +91,7 @@ ULONG TraceMessage(TRACEHANDLE loggerHandle, ULONG /*messageFlags*/, const GUID*
   record.threadId = static_cast<uint32_t>(gettid());
   record.provider = view.provider;
   record.message = *messageGuid;
-  record.number = messageNumber;
+  record.number = static_cast<uint16_t>(messageNumber);
   va_list arguments;
   va_start(arguments, messageNumber);
   while (const void* address = va_arg(arguments, const void*)) {

@@ -63,6 +63,7 @@ WINPLAT_API ULONG GetTraceEnableFlags(TRACEHANDLE loggerHandle);
 
 // Writes one statement to the logger's sink. After messageNumber come the arguments as
 // (const void* address, size_t length) pairs, ended by a null address. 0, 6 for a
-// logger that is not enabled (nothing written), or 87 for a null messageGuid.
+// logger that is not enabled (nothing written), or 87 for a null messageGuid. The number
+// is 16 bits wide but passed at full width: va_start must not follow a promoted parameter.
 WINPLAT_API ULONG TraceMessage(TRACEHANDLE loggerHandle, ULONG messageFlags,
-                               const GUID* messageGuid, uint16_t messageNumber, ...);
+                               const GUID* messageGuid, uint32_t messageNumber, ...);
