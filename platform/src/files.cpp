@@ -10,6 +10,7 @@
 #include <string>
 
 #include "file_restart.h"
+#include "file_shares.h"
 #include "file_times.h"
 #include "internal.h"
 #include "winplat/lasterror.h"
@@ -21,12 +22,13 @@ namespace {
 
 class FileObject : public HandleObject {
  public:
-  explicit FileObject(int fd) : fd_(fd) {}
+  FileObject(int fd, std::unique_ptr<OpenFileShare> share) : fd_(fd), share_(std::move(share)) {}
   ~FileObject() override { close(fd_); }
   int fd() const { return fd_; }
 
  private:
   int fd_;
+  std::unique_ptr<OpenFileShare> share_;  // this handle's share-mode record
 };
 
 std::shared_ptr<FileObject> LookupFile(HANDLE handle) {
@@ -151,20 +153,26 @@ HANDLE FailOpen(DWORD error) {
   return INVALID_HANDLE_VALUE;
 }
 
-HANDLE OpenFile(const std::string& path, DWORD access, DWORD disposition, DWORD attributes) {
+HANDLE OpenFile(const std::string& path, DWORD access, DWORD shareMode, DWORD disposition,
+                DWORD attributes) {
   OpenRequest request;
   if (!Disposition(disposition, access, &request)) return FailOpen(ERROR_INVALID_PARAMETER);
   const bool reads = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
   const bool writes = (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
   const int flags = O_CLOEXEC | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
   const mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  const uint32_t kinds = AccessOf(access);
+  const uint32_t share = shareMode & kShareAll;
 
+  ShareCheck shares;
   struct stat existing;
-  if (stat(path.c_str(), &existing) == 0) {
+  const bool existed = stat(path.c_str(), &existing) == 0;
+  if (existed) {
     if (S_ISDIR(existing.st_mode)) return FailOpen(ERROR_ACCESS_DENIED);
     if ((writes || request.truncateExisting) && IsReadOnly(existing)) {
       return FailOpen(ERROR_ACCESS_DENIED);
     }
+    if (shares.Conflicts(existing, kinds, share)) return FailOpen(ERROR_SHARING_VIOLATION);
   }
   bool openedExisting = false;
   int fd;
@@ -178,7 +186,25 @@ HANDLE OpenFile(const std::string& path, DWORD access, DWORD disposition, DWORD 
     fd = open(path.c_str(), flags | request.flags, mode);
   }
   if (fd < 0) return FailOpen(Win32ErrorForPath(errno, path));
-  HANDLE handle = InsertHandle(std::make_shared<FileObject>(fd));
+  struct stat opened;
+  bool full = false;
+  std::unique_ptr<OpenFileShare> record;
+  if (fstat(fd, &opened) == 0) {
+    // A file put in the checked one's place meanwhile is checked itself.
+    const bool replaced = openedExisting && (!existed || opened.st_ino != existing.st_ino ||
+                                             opened.st_dev != existing.st_dev);
+    if (replaced && shares.Conflicts(opened, kinds, share)) {
+      close(fd);
+      return FailOpen(ERROR_SHARING_VIOLATION);
+    }
+    record = shares.Record(opened, kinds, share, &full);
+  }
+  if (full) {
+    close(fd);
+    if (!openedExisting) unlink(path.c_str());
+    return FailOpen(ERROR_TOO_MANY_OPEN_FILES);
+  }
+  HANDLE handle = InsertHandle(std::make_shared<FileObject>(fd, std::move(record)));
   SetLastError(openedExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
@@ -190,13 +216,14 @@ using winplat::NativePath;
 using winplat::internal::FailForPath;
 using winplat::internal::FailWith;
 
-HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD disposition,
-                   DWORD flagsAndAttributes, HANDLE) {
+HANDLE CreateFileW(const WCHAR* path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES*,
+                   DWORD disposition, DWORD flagsAndAttributes, HANDLE) {
   if (!path || !*path) {
     SetLastError(path ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  return winplat::internal::OpenFile(NativePath(path), access, disposition, flagsAndAttributes);
+  return winplat::internal::OpenFile(NativePath(path), access, shareMode, disposition,
+                                     flagsAndAttributes);
 }
 
 HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* attributes,
@@ -310,10 +337,14 @@ BOOL SetFileTime(HANDLE handle, const FILETIME*, const FILETIME* lastAccess,
 BOOL DeleteFileW(const WCHAR* path) {
   if (!path) return FailWith(ERROR_INVALID_PARAMETER);
   const std::string native = NativePath(path);
+  winplat::internal::ShareCheck shares;
   struct stat info;
   if (lstat(native.c_str(), &info) != 0) return FailForPath(errno, native);
   if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && winplat::internal::IsReadOnly(info))) {
     return FailWith(ERROR_ACCESS_DENIED);
+  }
+  if (shares.Conflicts(info, winplat::internal::kDeleteAccess)) {
+    return FailWith(ERROR_SHARING_VIOLATION);
   }
   if (unlink(native.c_str()) != 0) return FailForPath(errno, native);
   return TRUE;
@@ -330,9 +361,13 @@ BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags) {
   if (!to) return FailWith(ERROR_INVALID_PARAMETER);
   const std::string source = NativePath(from);
   const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
+  winplat::internal::ShareCheck shares;
   struct stat sourceInfo;
   struct stat targetInfo;
   if (lstat(source.c_str(), &sourceInfo) != 0) return FailForPath(errno, source);
+  if (shares.Conflicts(sourceInfo, winplat::internal::kDeleteAccess)) {
+    return FailWith(ERROR_SHARING_VIOLATION);
+  }
   std::string target = NativePath(to);
   if (lstat(target.c_str(), &targetInfo) == 0 && targetInfo.st_dev == sourceInfo.st_dev &&
       targetInfo.st_ino == sourceInfo.st_ino) {
@@ -345,6 +380,9 @@ BOOL MoveFileExW(const WCHAR* from, const WCHAR* to, DWORD flags) {
     if (!replace) return FailWith(ERROR_ALREADY_EXISTS);
     if (S_ISDIR(targetInfo.st_mode) || winplat::internal::IsReadOnly(targetInfo)) {
       return FailWith(ERROR_ACCESS_DENIED);
+    }
+    if (shares.Conflicts(targetInfo, winplat::internal::kDeleteAccess)) {
+      return FailWith(ERROR_SHARING_VIOLATION);
     }
   }
   int error = winplat::internal::Rename(source, target, replace);
@@ -361,13 +399,25 @@ BOOL CopyFileW(const WCHAR* from, const WCHAR* to, BOOL failIfExists) {
   if (!from || !to) return FailWith(ERROR_INVALID_PARAMETER);
   const std::string source = NativePath(from);
   const std::string target = NativePath(to);
-  struct stat info;
-  if (stat(source.c_str(), &info) != 0) return FailForPath(errno, source);
-  if (S_ISDIR(info.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
-  if (stat(target.c_str(), &info) == 0) {
-    if (failIfExists) return FailWith(ERROR_FILE_EXISTS);
-    if (S_ISDIR(info.st_mode) || winplat::internal::IsReadOnly(info)) {
-      return FailWith(ERROR_ACCESS_DENIED);
+  {
+    // The copy reads the source sharing everything and replaces the target alone; the
+    // check holds the machine's lock, the copy itself does not.
+    winplat::internal::ShareCheck shares;
+    struct stat info;
+    if (stat(source.c_str(), &info) != 0) return FailForPath(errno, source);
+    if (S_ISDIR(info.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+    if (shares.Conflicts(info, winplat::internal::kReadAccess)) {
+      return FailWith(ERROR_SHARING_VIOLATION);
+    }
+    if (stat(target.c_str(), &info) == 0) {
+      if (failIfExists) return FailWith(ERROR_FILE_EXISTS);
+      if (S_ISDIR(info.st_mode) || winplat::internal::IsReadOnly(info)) {
+        return FailWith(ERROR_ACCESS_DENIED);
+      }
+      if (shares.Conflicts(info, winplat::internal::kWriteAccess | winplat::internal::kDeleteAccess,
+                           0)) {
+        return FailWith(ERROR_SHARING_VIOLATION);
+      }
     }
   }
   const int error = winplat::internal::CopyRegularFile(source, target, !failIfExists);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "winplat/lasterror.h"
 
@@ -108,13 +109,13 @@ HANDLE OpenOrCreateObject(ObjectKind kind, const WCHAR* name, bool create,
     } else {
       index = segment->Allocate(kind, objectName);
       if (index == kNoSlot) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        SetLastError(ERROR_NO_SYSTEM_RESOURCES);
         return nullptr;
       }
       init(segment->slot(index));
     }
     if (!segment->AddRef(index)) {
-      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      SetLastError(ERROR_NO_SYSTEM_RESOURCES);
       return nullptr;
     }
     serial = segment->slot(index).serial;
@@ -157,23 +158,25 @@ bool Acquire(ObjectSlot& slot, const ThreadIdentity& who) {
 }
 
 void SatisfyWaiters(Segment& segment, uint32_t index) {
+  ObjectSlot& object = segment.slot(index);
+  if (object.waiters == 0) return;
   struct Candidate {
     uint64_t sequence;
     uint32_t record;
   };
-  Candidate candidates[kSegmentWaitRecords];
-  uint32_t count = 0;
-  for (uint32_t record = 0; record < kSegmentWaitRecords; ++record) {
+  std::vector<Candidate> candidates;
+  candidates.reserve(object.waiters);
+  const uint32_t records = segment.RecordsInUse();
+  for (uint32_t record = 0; record < records; ++record) {
     const WaitRecord& waiting = segment.record(record);
     if (waiting.state == WaitState::Waiting && Contains(waiting, index)) {
-      candidates[count++] = Candidate{waiting.sequence, record};
+      candidates.push_back(Candidate{waiting.sequence, record});
     }
   }
-  std::sort(candidates, candidates + count,
+  std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.sequence < b.sequence; });
 
-  ObjectSlot& object = segment.slot(index);
-  for (uint32_t next = 0; next < count && !Exhausted(object); ++next) {
+  for (size_t next = 0; next < candidates.size() && !Exhausted(object); ++next) {
     const uint32_t recordIndex = candidates[next].record;
     WaitRecord& record = segment.record(recordIndex);
     if (record.state != WaitState::Waiting) continue;
@@ -203,7 +206,9 @@ void AbandonIfOwnerEnded(Segment& segment, uint32_t index) {
 
 int CountWaiters(Segment& segment, uint32_t index) {
   int count = 0;
-  for (uint32_t record = 0; record < kSegmentWaitRecords; ++record) {
+  if (segment.slot(index).waiters == 0) return 0;
+  const uint32_t records = segment.RecordsInUse();
+  for (uint32_t record = 0; record < records; ++record) {
     const WaitRecord& waiting = segment.record(record);
     if (waiting.state != WaitState::Waiting || !Contains(waiting, index) ||
         !ProcessAlive(waiting.waiter.pid, waiting.waiter.processStart)) {

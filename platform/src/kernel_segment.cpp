@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -22,18 +23,28 @@
 
 namespace winplat::internal {
 
+// Each table is used from its start: entries at or past its *Used mark were never
+// touched and are still zero pages of the sparse mapping.
 struct SegmentLayout {
   uint64_t magic;
   uint64_t layoutSize;
   pthread_mutex_t lock;
   uint64_t nextSequence;
+  uint32_t objectsUsed;
+  uint32_t freeObject;  // head of the free slots below objectsUsed
+  uint32_t recordsUsed;
+  uint32_t refsUsed;
+  uint32_t freeRef;  // head of the free references below refsUsed
+  uint32_t filesUsed;
   ObjectSlot objects[kSegmentObjects];
   WaitRecord records[kSegmentWaitRecords];
+  ProcessRef refs[kSegmentProcessRefs];
+  OpenFileRecord files[kSegmentOpenFiles];
 };
 
 namespace {
 
-constexpr uint64_t kMagic = 0x31734f4b6c506e56;  // "VnPlKOs1"
+constexpr uint64_t kMagic = 0x32734f4b6c506e56;  // "VnPlKOs2"
 constexpr char kSharedSegmentFile[] = "kernel-objects";
 
 void InitMutex(pthread_mutex_t* mutex, bool shared) {
@@ -45,6 +56,13 @@ void InitMutex(pthread_mutex_t* mutex, bool shared) {
   }
   pthread_mutex_init(mutex, &attributes);
   pthread_mutexattr_destroy(&attributes);
+}
+
+void InitHeader(SegmentLayout* layout, bool shared) {
+  InitMutex(&layout->lock, shared);
+  layout->layoutSize = sizeof(SegmentLayout);
+  layout->freeObject = kNoSlot;
+  layout->freeRef = kNoSlot;
 }
 
 class FileDescriptor {
@@ -83,9 +101,9 @@ SegmentLayout* MapSharedFile(const std::filesystem::path& path) {
   }
   auto* layout = static_cast<SegmentLayout*>(memory);
   if (layout->magic != kMagic) {
-    std::memset(layout, 0, sizeof(SegmentLayout));
-    InitMutex(&layout->lock, true);
-    layout->layoutSize = sizeof(SegmentLayout);
+    // Only the header: the tables past their (zero) use marks are never read.
+    std::memset(layout, 0, offsetof(SegmentLayout, objects));
+    InitHeader(layout, true);
     __atomic_store_n(&layout->magic, kMagic, __ATOMIC_RELEASE);
   } else if (layout->layoutSize != sizeof(SegmentLayout)) {
     munmap(memory, sizeof(SegmentLayout));
@@ -101,12 +119,11 @@ SegmentLayout* MapSharedFile(const std::filesystem::path& path) {
 std::shared_ptr<Segment> Segment::Private() {
   static NoDestructor<std::shared_ptr<Segment>> segment([] {
     void* memory = mmap(nullptr, sizeof(SegmentLayout), PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (memory == MAP_FAILED) std::abort();
     auto* layout = static_cast<SegmentLayout*>(memory);
-    InitMutex(&layout->lock, false);
+    InitHeader(layout, false);
     layout->magic = kMagic;
-    layout->layoutSize = sizeof(SegmentLayout);
     return std::make_shared<Segment>(layout, false, Token{});
   }());
   return segment.get();
@@ -174,42 +191,55 @@ ObjectSlot& Segment::slot(uint32_t index) { return layout_->objects[index]; }
 WaitRecord& Segment::record(uint32_t index) { return layout_->records[index]; }
 
 ObjectSlot* Segment::Find(uint32_t index, uint32_t serial, ObjectKind kind) {
-  if (index >= kSegmentObjects) return nullptr;
+  if (index >= layout_->objectsUsed) return nullptr;
   ObjectSlot& candidate = layout_->objects[index];
   return candidate.kind == kind && candidate.serial == serial ? &candidate : nullptr;
 }
 
 ProcessRef Segment::Self() const {
-  if (!shared_) return ProcessRef{0, 0, 0};
+  if (!shared_) return ProcessRef{0, 0, 0, kNoSlot};
   const ThreadIdentity self = CurrentThread();
-  return ProcessRef{self.pid, 0, self.processStart};
+  return ProcessRef{self.pid, 0, self.processStart, kNoSlot};
 }
 
 bool Segment::RefAlive(const ProcessRef& ref) const {
   return !shared_ || ProcessAlive(ref.pid, ref.processStart);
 }
 
+void Segment::FreeRef(uint32_t index) {
+  layout_->refs[index] = ProcessRef{0, 0, 0, layout_->freeRef};
+  layout_->freeRef = index;
+}
+
 bool Segment::PruneDeadRefs(ObjectSlot& slot) {
-  bool anyLeft = false;
-  for (ProcessRef& ref : slot.refs) {
-    if (ref.count == 0) continue;
-    if (RefAlive(ref)) {
-      anyLeft = true;
+  for (uint32_t* link = &slot.refs; *link != kNoSlot;) {
+    const uint32_t index = *link;
+    if (RefAlive(layout_->refs[index])) {
+      link = &layout_->refs[index].next;
     } else {
-      ref = ProcessRef{};
+      *link = layout_->refs[index].next;
+      FreeRef(index);
     }
   }
-  return anyLeft;
+  return slot.refs != kNoSlot;
 }
 
 void Segment::FreeSlot(ObjectSlot& slot) {
+  for (uint32_t ref = slot.refs; ref != kNoSlot;) {
+    const uint32_t next = layout_->refs[ref].next;
+    FreeRef(ref);
+    ref = next;
+  }
   const uint32_t serial = slot.serial + 1;
   std::memset(&slot, 0, sizeof(slot));
   slot.serial = serial;
+  slot.refs = kNoSlot;
+  slot.nextFree = layout_->freeObject;
+  layout_->freeObject = static_cast<uint32_t>(&slot - layout_->objects);
 }
 
 uint32_t Segment::FindNamed(std::u16string_view name) {
-  for (uint32_t index = 0; index < kSegmentObjects; ++index) {
+  for (uint32_t index = 0; index < layout_->objectsUsed; ++index) {
     ObjectSlot& candidate = layout_->objects[index];
     if (candidate.kind == ObjectKind::Free || candidate.nameLength != name.size() ||
         std::u16string_view(candidate.name, candidate.nameLength) != name) {
@@ -224,16 +254,27 @@ uint32_t Segment::FindNamed(std::u16string_view name) {
 
 uint32_t Segment::Allocate(ObjectKind kind, std::u16string_view name) {
   for (int pass = 0; pass < 2; ++pass) {
-    for (uint32_t index = 0; index < kSegmentObjects; ++index) {
-      ObjectSlot& candidate = layout_->objects[index];
-      if (candidate.kind != ObjectKind::Free) continue;
-      candidate.kind = kind;
-      candidate.nameLength = static_cast<uint32_t>(name.size());
-      std::copy(name.begin(), name.end(), candidate.name);
+    uint32_t index = layout_->freeObject;
+    if (index != kNoSlot) {
+      layout_->freeObject = layout_->objects[index].nextFree;
+    } else if (layout_->objectsUsed < kSegmentObjects) {
+      index = layout_->objectsUsed++;
+      layout_->objects[index].serial = 0;
+    }
+    if (index != kNoSlot) {
+      ObjectSlot& slot = layout_->objects[index];
+      const uint32_t serial = slot.serial;
+      std::memset(&slot, 0, sizeof(slot));
+      slot.serial = serial;
+      slot.kind = kind;
+      slot.refs = kNoSlot;
+      slot.nameLength = static_cast<uint32_t>(name.size());
+      std::copy(name.begin(), name.end(), slot.name);
       return index;
     }
     // Full: free the objects whose every holder has ended, then try once more.
-    for (ObjectSlot& candidate : layout_->objects) {
+    for (uint32_t used = 0; used < layout_->objectsUsed; ++used) {
+      ObjectSlot& candidate = layout_->objects[used];
       if (candidate.kind != ObjectKind::Free && !PruneDeadRefs(candidate)) FreeSlot(candidate);
     }
   }
@@ -243,21 +284,24 @@ uint32_t Segment::Allocate(ObjectKind kind, std::u16string_view name) {
 bool Segment::AddRef(uint32_t index) {
   ObjectSlot& target = layout_->objects[index];
   const ProcessRef self = Self();
-  ProcessRef* empty = nullptr;
-  for (ProcessRef& ref : target.refs) {
-    if (ref.count > 0 && ref.pid == self.pid && ref.processStart == self.processStart) {
-      ++ref.count;
+  for (uint32_t ref = target.refs; ref != kNoSlot; ref = layout_->refs[ref].next) {
+    ProcessRef& held = layout_->refs[ref];
+    if (held.pid == self.pid && held.processStart == self.processStart) {
+      ++held.count;
       return true;
     }
-    if (ref.count == 0 && !empty) empty = &ref;
   }
-  if (!empty) {
-    PruneDeadRefs(target);
-    empty = std::find_if(std::begin(target.refs), std::end(target.refs),
-                         [](const ProcessRef& ref) { return ref.count == 0; });
-    if (empty == std::end(target.refs)) return false;
+  uint32_t fresh = layout_->freeRef;
+  if (fresh != kNoSlot) {
+    layout_->freeRef = layout_->refs[fresh].next;
+  } else if (layout_->refsUsed < kSegmentProcessRefs) {
+    fresh = layout_->refsUsed++;
+  } else {
+    if (target.refs == kNoSlot) FreeSlot(target);
+    return false;
   }
-  *empty = ProcessRef{self.pid, 1, self.processStart};
+  layout_->refs[fresh] = ProcessRef{self.pid, 1, self.processStart, target.refs};
+  target.refs = fresh;
   return true;
 }
 
@@ -265,40 +309,58 @@ void Segment::Release(uint32_t index, uint32_t serial) {
   ObjectSlot& target = layout_->objects[index];
   if (target.kind == ObjectKind::Free || target.serial != serial) return;
   const ProcessRef self = Self();
-  bool anyLeft = false;
-  for (ProcessRef& ref : target.refs) {
-    if (ref.count > 0 && ref.pid == self.pid && ref.processStart == self.processStart) {
-      --ref.count;
+  for (uint32_t* link = &target.refs; *link != kNoSlot; link = &layout_->refs[*link].next) {
+    ProcessRef& held = layout_->refs[*link];
+    if (held.pid != self.pid || held.processStart != self.processStart) continue;
+    if (--held.count == 0) {
+      const uint32_t gone = *link;
+      *link = held.next;
+      FreeRef(gone);
     }
-    anyLeft = anyLeft || ref.count > 0;
+    break;
   }
-  if (!anyLeft) FreeSlot(target);
+  if (target.refs == kNoSlot) FreeSlot(target);
 }
 
 uint32_t Segment::AllocateRecord(const ThreadIdentity& waiter) {
   for (int pass = 0; pass < 2; ++pass) {
-    for (uint32_t index = 0; index < kSegmentWaitRecords; ++index) {
-      WaitRecord& candidate = layout_->records[index];
-      if (candidate.state != WaitState::Free) continue;
-      const uint32_t wakeWord = candidate.wakeWord;
-      std::memset(&candidate, 0, sizeof(candidate));
-      candidate.wakeWord = wakeWord;
-      candidate.state = WaitState::Waiting;
-      candidate.waiter = waiter;
-      candidate.sequence = ++layout_->nextSequence;
-      candidate.partnerRecord = kNoSlot;
-      return index;
+    uint32_t index = 0;
+    while (index < layout_->recordsUsed && layout_->records[index].state != WaitState::Free) {
+      ++index;
     }
-    PruneDeadRecords();
+    if (index == layout_->recordsUsed) {
+      if (index == kSegmentWaitRecords) {
+        PruneDeadRecords();
+        continue;
+      }
+      ++layout_->recordsUsed;
+    }
+    WaitRecord& candidate = layout_->records[index];
+    const uint32_t wakeWord = candidate.wakeWord;
+    std::memset(&candidate, 0, sizeof(candidate));
+    candidate.wakeWord = wakeWord;
+    candidate.state = WaitState::Waiting;
+    candidate.waiter = waiter;
+    candidate.sequence = ++layout_->nextSequence;
+    candidate.partnerRecord = kNoSlot;
+    return index;
   }
   return kNoSlot;
 }
 
+void Segment::Enlist(uint32_t index) {
+  const WaitRecord& record = layout_->records[index];
+  for (uint32_t entry = 0; entry < record.count; ++entry) {
+    ++layout_->objects[record.slots[entry]].waiters;
+  }
+}
+
 void Segment::PruneDeadRecords() {
-  for (WaitRecord& candidate : layout_->records) {
+  for (uint32_t index = 0; index < layout_->recordsUsed; ++index) {
+    const WaitRecord& candidate = layout_->records[index];
     if (candidate.state != WaitState::Free &&
         !ProcessAlive(candidate.waiter.pid, candidate.waiter.processStart)) {
-      candidate.state = WaitState::Free;
+      FreeRecord(index);
     }
   }
 }
@@ -311,7 +373,53 @@ void Segment::Satisfy(uint32_t index, uint32_t result) {
   FutexWake(&target.wakeWord);
 }
 
-void Segment::FreeRecord(uint32_t index) { layout_->records[index].state = WaitState::Free; }
+void Segment::FreeRecord(uint32_t index) {
+  WaitRecord& record = layout_->records[index];
+  if (record.state == WaitState::Free) return;
+  // A slot freed and reused since the wait began no longer counts this record.
+  for (uint32_t entry = 0; entry < record.count; ++entry) {
+    ObjectSlot& slot = layout_->objects[record.slots[entry]];
+    if (slot.kind != ObjectKind::Free && slot.serial == record.serials[entry] && slot.waiters > 0) {
+      --slot.waiters;
+    }
+  }
+  record.state = WaitState::Free;
+  record.count = 0;
+}
+
+uint32_t Segment::RecordsInUse() const { return layout_->recordsUsed; }
+
+bool Segment::ShareConflict(uint64_t device, uint64_t inode, uint32_t access, uint32_t share) {
+  for (uint32_t index = 0; index < layout_->filesUsed; ++index) {
+    OpenFileRecord& held = layout_->files[index];
+    if (!held.used || held.device != device || held.inode != inode) continue;
+    if ((access & ~held.share) == 0 && (held.access & ~share) == 0) continue;
+    if (ProcessAlive(held.pid, held.processStart)) return true;
+    held = OpenFileRecord{};
+  }
+  return false;
+}
+
+uint32_t Segment::AddOpenFile(uint64_t device, uint64_t inode, uint32_t access, uint32_t share) {
+  uint32_t index = 0;
+  while (index < layout_->filesUsed && layout_->files[index].used) ++index;
+  if (index == layout_->filesUsed) {
+    if (index == kSegmentOpenFiles) return kNoSlot;
+    ++layout_->filesUsed;
+  }
+  const ThreadIdentity self = CurrentThread();
+  layout_->files[index] =
+      OpenFileRecord{device, inode, self.processStart, self.pid, access, share, 1};
+  return index;
+}
+
+void Segment::RemoveOpenFile(uint32_t index) {
+  OpenFileRecord& record = layout_->files[index];
+  const ThreadIdentity self = CurrentThread();
+  if (record.used && record.pid == self.pid && record.processStart == self.processStart) {
+    record = OpenFileRecord{};
+  }
+}
 
 SegmentLocks::SegmentLocks(Segment* first, Segment* second) : order_{first, second} {
   if (order_[0] && order_[1] && order_[0]->shared() && !order_[1]->shared()) {

@@ -68,14 +68,17 @@ bool TryAcquire(const ObjectList& objects, DWORD count, bool waitAll, const Thre
 }
 
 // Fills a record with the objects of the list that live in segment.
-void FillRecord(WaitRecord& record, const ObjectList& objects, DWORD count, Segment* segment) {
+void FillRecord(WaitRecord& record, const ObjectList& objects, DWORD count, Segment* segment,
+                uint32_t recordIndex) {
   record.count = 0;
   for (DWORD i = 0; i < count; ++i) {
     if (&objects[i]->segment() != segment) continue;
     record.slots[record.count] = objects[i]->index();
+    record.serials[record.count] = objects[i]->Slot()->serial;
     record.positions[record.count] = i;
     ++record.count;
   }
+  segment->Enlist(recordIndex);
 }
 
 DWORD RemainingMs(Clock::time_point deadline) {
@@ -121,7 +124,7 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
   if (decision == kNoSlot) return Fail(ERROR_NO_SYSTEM_RESOURCES);
   WaitRecord& record = decider->record(decision);
   record.waitAll = waitAll;
-  FillRecord(record, objects, count, decider);
+  FillRecord(record, objects, count, decider, decision);
   uint32_t proxy = kNoSlot;
   if (privateSegment && sharedSegment) {
     proxy = privateSegment->AllocateRecord(self);
@@ -130,7 +133,7 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
       return Fail(ERROR_NO_SYSTEM_RESOURCES);
     }
     WaitRecord& proxyRecord = privateSegment->record(proxy);
-    FillRecord(proxyRecord, objects, count, privateSegment);
+    FillRecord(proxyRecord, objects, count, privateSegment, proxy);
     proxyRecord.partner = sharedSegment;
     proxyRecord.partnerRecord = decision;
   }

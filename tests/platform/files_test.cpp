@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "child_process.h"
 #include "machine_root.h"
 #include "winplat/winplat.h"
 
@@ -135,7 +136,7 @@ TEST_F(FilesTest, MoveAndCopyRespectExistingTargets) {
   for (const auto& entry : std::filesystem::directory_iterator(machineRoot())) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"a", "b", "c", "dir", "temp"}));
+  EXPECT_EQ(names, (std::set<std::string>{"a", "b", "c", "dir", "runtime", "temp"}));
 }
 
 TEST_F(FilesTest, FoldersReportWin32Errors) {
@@ -293,6 +294,97 @@ TEST_F(FilesTest, NamesResolveWithoutRegardToCaseAndKeepTheirStoredCase) {
   std::ofstream(machineRoot() / "defs" / "identifiers.xml") << "exact";
   EXPECT_EQ(ReadText(Path(u"defs/identifiers.xml")), "exact");
   EXPECT_EQ(ReadText(stored), "stored");
+}
+
+TEST_F(FilesTest, ShareModesHeldByAnotherProcessRefuseUntilReleased) {
+  const std::u16string held = Path(u"hppw.dat");
+  const std::u16string other = Path(u"other.dat");
+  struct Case {
+    const char* call;
+    std::function<BOOL()> run;
+  };
+  const Case cases[] = {
+      {"DeleteFileW", [&] { return DeleteFileW(held.c_str()); }},
+      {"MoveFileExW away", [&] { return MoveFileExW(held.c_str(), Path(u"moved").c_str(), 0); }},
+      {"MoveFileExW onto",
+       [&] { return MoveFileExW(other.c_str(), held.c_str(), MOVEFILE_REPLACE_EXISTING); }},
+      {"CopyFileW onto", [&] { return CopyFileW(other.c_str(), held.c_str(), FALSE); }},
+      {"CreateFileW share 0",
+       [&] {
+         HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+         return file != INVALID_HANDLE_VALUE && CloseHandle(file);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    WriteText(held, "held");
+    WriteText(other, "other");
+    vntest::ChildProcess holder([&](vntest::ChildChannel& channel) {
+      HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file == INVALID_HANDLE_VALUE) return 1;
+      channel.Report("held");
+      if (channel.WaitForCommand() != "close" || !CloseHandle(file)) return 2;
+      channel.Report("closed");
+      return channel.WaitForCommand() == "end" ? 0 : 3;
+    });
+    ASSERT_EQ(holder.NextReport(vntest::kPatience), "held");
+    EXPECT_FALSE(c.run());
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(ReadText(held), "held");  // untouched
+    holder.Send("close");
+    ASSERT_EQ(holder.NextReport(vntest::kPatience), "closed");
+    EXPECT_TRUE(c.run());
+    holder.Send("end");
+    EXPECT_EQ(holder.Join(), 0);
+  }
+}
+
+TEST_F(FilesTest, ShareFlagsOfOpenHandlesDecideWhoElseMayOpen) {
+  const std::u16string path = Path(u"QtaDefs.qtz");
+  WriteText(path, "defs");
+  const auto open = [&](DWORD access, DWORD share) {
+    return CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE reader = open(GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  struct Case {
+    DWORD access;
+    DWORD share;
+    bool opens;
+  };
+  const Case cases[] = {
+      {GENERIC_READ, FILE_SHARE_READ, true},
+      {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {GENERIC_READ, 0, false},                 // would deny the reader that is there
+      {GENERIC_WRITE, FILE_SHARE_READ, false},  // the reader shares no writing
+      {DELETE, FILE_SHARE_READ, false},
+      {0, 0, true},  // no data access: no share check
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.access);
+    SCOPED_TRACE(c.share);
+    HANDLE second = open(c.access, c.share);
+    EXPECT_EQ(second != INVALID_HANDLE_VALUE, c.opens);
+    if (!c.opens) {
+      EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    }
+    CloseHandle(second);
+  }
+  CloseHandle(reader);
+  // A process that ends holds nothing.
+  vntest::ChildProcess dies([&](vntest::ChildChannel& channel) {
+    channel.Report(open(GENERIC_WRITE, 0) != INVALID_HANDLE_VALUE ? "held" : "failed");
+    channel.WaitForCommand();
+    return 0;
+  });
+  EXPECT_EQ(dies.NextReport(vntest::kPatience), "held");
+  EXPECT_FALSE(DeleteFileW(path.c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  dies.Kill();
+  EXPECT_TRUE(DeleteFileW(path.c_str()));
 }
 
 TEST_F(FilesTest, TempNamesLiveInTheMachineTempFolder) {

@@ -1,5 +1,7 @@
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,43 @@ TEST_F(NamedObjects, CreateOpensOpenNeverCreatesAndNamesLiveWithTheirHandles) {
   dies.Join();
   EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"Orphan"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(NamedObjects, FortyProcessesHoldOneNameAndEachTakesTheMutexInTurn) {
+  constexpr int kProcesses = 40;
+  HANDLE start = CreateEventW(nullptr, TRUE, FALSE, u"NewGKRXConfig");
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, u"LockGKRXConfig");
+  ASSERT_NE(start, nullptr);
+  ASSERT_NE(mutex, nullptr);
+  std::vector<std::unique_ptr<ChildProcess>> children;
+  for (int i = 0; i < kProcesses; ++i) {
+    children.push_back(std::make_unique<ChildProcess>([](ChildChannel& channel) {
+      HANDLE event = OpenEventW(SYNCHRONIZE, FALSE, u"NewGKRXConfig");
+      HANDLE lock = OpenMutexW(SYNCHRONIZE, FALSE, u"LockGKRXConfig");
+      if (!event || !lock) return 1;
+      channel.Report("open");
+      if (WaitForSingleObject(event, kPatienceMs) != WAIT_OBJECT_0) return 2;
+      if (WaitForSingleObject(lock, kPatienceMs) != WAIT_OBJECT_0 || !ReleaseMutex(lock)) return 3;
+      channel.Report("took");
+      return channel.WaitForCommand() == "end" ? 0 : 4;
+    }));
+  }
+  for (auto& child : children) ASSERT_EQ(child->NextReport(kPatience), "open");
+  ASSERT_TRUE(WaitForWaiters(start, kProcesses));
+  // The parent lets go of the mutex's name; the children's handles keep it.
+  CloseHandle(mutex);
+  ASSERT_TRUE(SetEvent(start));
+  for (auto& child : children) EXPECT_EQ(child->NextReport(kPatience), "took");
+  HANDLE reopened = OpenMutexW(SYNCHRONIZE, FALSE, u"LockGKRXConfig");
+  EXPECT_NE(reopened, nullptr);
+  CloseHandle(reopened);
+  for (auto& child : children) {
+    child->Send("end");
+    EXPECT_EQ(child->Join(), 0);
+  }
+  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"LockGKRXConfig"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  CloseHandle(start);
 }
 
 TEST_F(NamedObjects, NamesOfTwoMachineRootsNeverMeet) {

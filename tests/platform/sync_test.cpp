@@ -175,6 +175,37 @@ TEST(Waits, BadArgumentsFail) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST(Tables, ThousandsOfObjectsAndHundredsOfBlockedWaitsFitUntilTheRealLimit) {
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  constexpr int kWaiters = 300;
+  std::vector<std::thread> waiters;
+  std::atomic<int> woken{0};
+  for (int i = 0; i < kWaiters; ++i) {
+    waiters.emplace_back([&] {
+      if (WaitForSingleObject(event, vntest::kPatienceMs) == WAIT_OBJECT_0) ++woken;
+    });
+  }
+  ASSERT_TRUE(vntest::WaitForWaiters(event, kWaiters));
+  ASSERT_TRUE(SetEvent(event));
+  for (auto& waiter : waiters) waiter.join();
+  EXPECT_EQ(woken, kWaiters);
+
+  // Unnamed objects are made until the table's limit, which is far past a thousand and
+  // refused with ERROR_NO_SYSTEM_RESOURCES; closing them frees their places.
+  std::vector<HANDLE> objects;
+  for (HANDLE made; (made = CreateEventW(nullptr, FALSE, FALSE, nullptr)) != nullptr;) {
+    objects.push_back(made);
+  }
+  EXPECT_EQ(GetLastError(), ERROR_NO_SYSTEM_RESOURCES);
+  EXPECT_GT(objects.size(), 60000u);
+  for (HANDLE object : objects) CloseHandle(object);
+  HANDLE again = CreateMutexW(nullptr, FALSE, nullptr);
+  EXPECT_NE(again, nullptr);
+  CloseHandle(again);
+  CloseHandle(event);
+}
+
 TEST(Mutexes, RecursiveOwnershipAndAbandonmentByAThread) {
   Handle mutex(CreateMutexW(nullptr, TRUE, nullptr));
   EXPECT_EQ(WaitForSingleObject(mutex.value, 0), WAIT_OBJECT_0);  // re-entrant

@@ -1,8 +1,11 @@
 // Files and folders through POSIX calls, shaped as the Win32 calls the module makes.
 // Paths are UTF-16 with '/' as separator; file names match without regard to case, as
-// NativePath resolves them (winplat/paths.h). Share modes and security attributes are
-// accepted and not enforced. GetTempPathW names the machine root's temp folder. Any
-// thread may call; a file handle must not be used by two threads at once.
+// NativePath resolves them (winplat/paths.h). Share modes are enforced among the
+// processes of one machine root: a handle's access and share flags hold until it is
+// closed or its process ends, and an open, delete, move or copy they forbid fails with
+// ERROR_SHARING_VIOLATION (32). Security attributes are accepted and ignored.
+// GetTempPathW names the machine root's temp folder. Any thread may call; a file handle
+// must not be used by two threads at once.
 #pragma once
 
 #include "winplat/api.h"
@@ -11,6 +14,8 @@
 constexpr DWORD GENERIC_READ = 0x80000000;
 constexpr DWORD GENERIC_WRITE = 0x40000000;
 constexpr DWORD GENERIC_ALL = 0x10000000;
+// The right to delete or rename the file, as CreateFileW's access.
+constexpr DWORD DELETE = 0x00010000;
 
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;
