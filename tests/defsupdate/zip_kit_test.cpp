@@ -68,15 +68,17 @@ TEST(UnpackBudget, GrowsWithTheArchiveUpToOneGibibyte) {
 class DamagedArchiveTest : public vntest::MachineRootTest {};
 
 TEST_F(DamagedArchiveTest, ReadersOfDamagedArchivesFailCleanlyInsideTheirFolder) {
-  const fs::path original = machineRoot() / "original.zip";
+  const fs::path root = machineRoot() / "case";
+  fs::create_directory(root);
+  const fs::path original = root / "original.zip";
   vntest::WriteZip(original, {{"Identifiers.xml", std::string(3000, 'i')},
                               {"sub/Rules.xml", "<rules>text</rules>", 0},
                               {"data.vns", std::string(2000, 'v'), 12}});
   std::ifstream in(original, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::mt19937 random(19);
-  const fs::path damaged = machineRoot() / "damaged.zip";
-  const fs::path folder = machineRoot() / "out";
+  const fs::path damaged = root / "damaged.zip";
+  const fs::path folder = root / "out";
   for (int round = 0; round < 300; ++round) {
     std::string mutated = bytes;
     const int flips = 1 + static_cast<int>(random() % 8);
@@ -96,8 +98,8 @@ TEST_F(DamagedArchiveTest, ReadersOfDamagedArchivesFailCleanlyInsideTheirFolder)
       std::string detail;
       reader->Extract(index, *target, &detail);
     }
-    for (const auto& entry : fs::recursive_directory_iterator(machineRoot())) {
-      const fs::path relative = entry.path().lexically_relative(machineRoot());
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const fs::path relative = entry.path().lexically_relative(root);
       const std::string top = relative.begin()->string();
       EXPECT_TRUE(top == "out" || top == "original.zip" || top == "damaged.zip")
           << "round " << round << " wrote " << relative;
