@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "rule_records.h"
+#include "trust_fixture.h"
 #include "rules/io/memory_file.h"
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_dispatch.h"
@@ -69,12 +70,13 @@ std::string Compressed(const std::string& plain) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz_seeds <sample-defs folder> <corpus folder>\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: fuzz_seeds <sample-defs folder> <corpus folder> <fixture folder>\n");
     return 2;
   }
   const fs::path defs = argv[1];
   const fs::path corpus = argv[2];
+  const fs::path fixtures = argv[3];
   rules::PrepareKeyTable();
   try {
     std::vector<fs::path> files;
@@ -117,6 +119,11 @@ int main(int argc, char** argv) {
     const std::u16string wide = u"\uFEFF[isolation]\r\nsilo=00aa\r\n";
     WriteSeed(profiles, "utf16",
               std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
+
+    fs::create_directories(fixtures);
+    const std::vector<uint8_t> signature = fuzz::MakeTrustFixture(fixtures.string());
+    WriteSeed(corpus / "signature", "valid", std::string(signature.begin(), signature.end()));
+    WriteSeed(corpus / "guard_file", "guard", ReadWhole(fixtures / "guard.ini"));
   } catch (const std::exception& error) {
     std::fprintf(stderr, "fuzz_seeds: %s\n", error.what());
     return 1;

@@ -9,8 +9,9 @@ seconds=$2
 cd "$(dirname "$0")/.."
 corpus=$build/corpus
 findings=$build/findings
+export VN_FUZZ_FIXTURES=$build/fixtures
 mkdir -p "$corpus" "$findings"
-"$build/bin/fuzz_seeds" data/sample-defs "$corpus"
+"$build/bin/fuzz_seeds" data/sample-defs "$corpus" "$VN_FUZZ_FIXTURES"
 
 # The modules and the programs share clang's shared sanitizer runtime, which the dynamic
 # loader brings in after libFuzzer's program starts.
