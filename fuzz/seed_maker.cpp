@@ -120,6 +120,18 @@ int main(int argc, char** argv) {
     WriteSeed(profiles, "utf16",
               std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
 
+    for (const auto& entry : fs::directory_iterator(defs)) {
+      if (entry.path().extension() == ".vns") {
+        WriteSeed(corpus / "vns", entry.path().filename().string(), ReadWhole(entry.path()));
+      }
+    }
+    const std::u16string xml =
+        u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><qta majorversion=\"3\"><file "
+        u"type=\"config\"><name>a.xml</name><version>1.2</version></file></qta><site id=\"1\" "
+        u"sr=\"2\"><phish cnt=\"3\"><d src=\"x\" reported_by=\"y\" id=\"z\"/></phish></site></r>";
+    WriteSeed(corpus / "xml_tree", "answer",
+              std::string(reinterpret_cast<const char*>(xml.data()), xml.size() * 2));
+
     fs::create_directories(fixtures);
     const std::vector<uint8_t> signature = fuzz::MakeTrustFixture(fixtures.string());
     WriteSeed(corpus / "signature", "valid", std::string(signature.begin(), signature.end()));
