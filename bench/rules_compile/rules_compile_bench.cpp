@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -21,6 +20,7 @@
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_dispatch.h"
 #include "rules/io/rule_files.h"
+#include "summary_reporter.h"
 #include "tools/rulesgen/definitions_generator.h"
 
 namespace {
@@ -148,28 +148,6 @@ BENCHMARK(BM_Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each run's mean real time by name for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        realTimes_[run.benchmark_name()] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  // The mean real time of `name`, or 0 when it did not run.
-  double RealTime(const std::string& name) const {
-    const auto found = realTimes_.find(name);
-    return found == realTimes_.end() ? 0 : found->second;
-  }
-
- private:
-  std::map<std::string, double> realTimes_;
-};
-
 bool PrepareWorkload(Workload& workload, const rulesgen::DefinitionsSize& size) {
   std::string error;
   if (!rulesgen::WriteDefinitions(workload.folder, size, error)) {
@@ -200,7 +178,7 @@ size_t CompilePeakHeap(const Workload& workload) {
   return bench::HeapPeak() - before;
 }
 
-void PrintSummary(const SummaryReporter& reporter) {
+void PrintSummary(const bench::SummaryReporter& reporter) {
   std::printf("\n%-6s %10s %10s %12s %12s %10s %12s %8s\n", "size", "xml MiB", "stream MiB",
               "compile ms", "compress ms", "ratio", "peak MiB", "÷ xml");
   for (size_t i = 0; i < g_workloads.size(); ++i) {
@@ -233,7 +211,7 @@ int main(int argc, char** argv) {
   const bool prepared = PrepareWorkload(g_workloads[0], rulesgen::ScaledSize(10)) &&
                         PrepareWorkload(g_workloads[1], rulesgen::DefinitionsSize());
   if (prepared) {
-    SummaryReporter reporter;
+    bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);
   }

@@ -309,7 +309,9 @@ TEST_F(TrustManager, AttacksFailWithTheirExceptionAndLeaveTheManagerUsable) {
          m.verifyFile(f.data);
        },
        "gfs::file_not_trusted_error",
-       [&](const Files& f) { return u"PackageFile:  config.xml\r\n" + notListed(f.guard) + u"\r\n"; },
+       [&](const Files& f) {
+         return u"PackageFile:  config.xml\r\n" + notListed(f.guard) + u"\r\n";
+       },
        false},
       {"a look-alike chain with fresh keys",
        [&](const Files& f, gfs::CTrustManager& m) {
