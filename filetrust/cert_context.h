@@ -1,8 +1,10 @@
-// CCertContext is the certificate toolkit's context of one trust manager: a library
-// context of its own, and the names of the two in-memory databases that signature
+// CCertContext is the certificate toolkit's context of one trust manager: the component's
+// library context, and the names of the two in-memory databases that signature
 // verification binds ("memory database" for the trusted roots and the message's
-// certificates, "LOTS memory database" for a list of trusted signers). Used by the one
-// thread that owns the trust manager.
+// certificates, "LOTS memory database" for a list of trusted signers). The library
+// context is one for the whole process, made by the first manager, so that the toolkit's
+// decoders and algorithms are looked up once, not by every manager; it is safe for
+// concurrent use. A CCertContext is used by the one thread that owns the trust manager.
 #pragma once
 
 #include <openssl/types.h>
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "filetrust/cert_database.h"
-#include "filetrust/scoped_handle.h"
 
 namespace gfs {
 
@@ -21,8 +22,8 @@ class CCertContext {
   CCertContext(const CCertContext&) = delete;
   CCertContext& operator=(const CCertContext&) = delete;
 
-  // Starts the toolkit with a library context of its own; securitylib_error when it
-  // cannot.
+  // Takes the component's library context, making it when it is the first;
+  // securitylib_error when it cannot be made.
   void init();
   // Binds a new, empty in-memory database named storeName.
   CCertDatabase bindDatabase(const std::u16string& storeName) const;
@@ -31,12 +32,13 @@ class CCertContext {
   // "LOTS memory database".
   const std::u16string& lotsDatabaseName() const { return lotsDatabaseName_; }
   // The toolkit's library context.
-  OSSL_LIB_CTX* get() const { return toolkit_.get(); }
+  OSSL_LIB_CTX* get() const { return toolkit_; }
 
  private:
   std::u16string databaseName_;
   std::u16string lotsDatabaseName_;
-  CScopedHandle<OSSL_LIB_CTX> toolkit_;
+  // Borrowed from the process-wide holder.
+  OSSL_LIB_CTX* toolkit_ = nullptr;
 };
 
 }  // namespace gfs
