@@ -23,16 +23,22 @@ constexpr char16_t kFileLabel[] = u"CSha1::calc()1";
 constexpr char16_t kDigestLabel[] = u"CSha1::calc()2";
 constexpr size_t kFileBlock = 4096;
 
-// One SHA-1 computation of the toolkit; the algorithm objects go on every path, and the
+// The toolkit's SHA-1 algorithm, looked up once for the process (null when it has none).
+const EVP_MD* sha1Algorithm() {
+  static const CScopedHandle<EVP_MD> algorithm(EVP_MD_free, EVP_MD_fetch(nullptr, "SHA1", nullptr));
+  return algorithm.get();
+}
+
+// One SHA-1 computation of the toolkit; the algorithm object goes on every path, and the
 // output is written only when the digest is complete.
 class ToolkitDigest {
  public:
   ToolkitDigest() {
     context_.reset(EVP_MD_CTX_new());
     if (!context_) throwToolkitFailure(kDigestLabel, u"B_CreateAlgorithmObject()");
-    algorithm_.reset(EVP_MD_fetch(nullptr, "SHA1", nullptr));
-    if (!algorithm_) throwToolkitFailure(kDigestLabel, u"B_SetAlgorithmInfo()");
-    if (EVP_DigestInit_ex(context_.get(), algorithm_.get(), nullptr) != 1) {
+    const EVP_MD* algorithm = sha1Algorithm();
+    if (algorithm == nullptr) throwToolkitFailure(kDigestLabel, u"B_SetAlgorithmInfo()");
+    if (EVP_DigestInit_ex(context_.get(), algorithm, nullptr) != 1) {
       throwToolkitFailure(kDigestLabel, u"B_DigestInit()");
     }
   }
@@ -54,7 +60,6 @@ class ToolkitDigest {
 
  private:
   CScopedHandle<EVP_MD_CTX> context_{EVP_MD_CTX_free};
-  CScopedHandle<EVP_MD> algorithm_{EVP_MD_free};
 };
 
 int hexDigitValue(char16_t digit) {
