@@ -10,6 +10,28 @@ namespace {
 
 void freeCertificates(STACK_OF(X509) * certificates) { sk_X509_pop_free(certificates, X509_free); }
 
+// The path from certificate to one of anchors, through candidates.
+CCertPath findPath(OSSL_LIB_CTX* context, X509_STORE* anchors, STACK_OF(X509) * candidates,
+                   X509* certificate) {
+  CCertPath path{CScopedHandle<STACK_OF(X509)>(freeCertificates), X509_V_ERR_OUT_OF_MEM};
+  const CScopedHandle<X509_STORE_CTX> builder(X509_STORE_CTX_free,
+                                              X509_STORE_CTX_new_ex(context, nullptr));
+  if (!builder || X509_STORE_CTX_init(builder.get(), anchors, certificate, candidates) != 1) {
+    discardToolkitErrors();
+    return path;
+  }
+  // Validity is judged at the signing time, never now, by the caller.
+  X509_STORE_CTX_set_flags(builder.get(), X509_V_FLAG_NO_CHECK_TIME);
+  if (X509_verify_cert(builder.get()) == 1) {
+    path.certificates.reset(X509_STORE_CTX_get1_chain(builder.get()));
+    if (path.certificates) path.verdict = X509_V_OK;
+  } else {
+    path.verdict = X509_STORE_CTX_get_error(builder.get());
+  }
+  discardToolkitErrors();
+  return path;
+}
+
 }  // namespace
 
 CCertDatabase::CCertDatabase()
@@ -20,9 +42,13 @@ CCertDatabase::CCertDatabase()
   }
 }
 
-void CCertDatabase::addAnchors(const CCertList& roots) { roots.addToDatabase(anchors_.get()); }
+void CCertDatabase::addAnchors(const CCertList& roots) {
+  paths_.clear();
+  roots.addToDatabase(anchors_.get());
+}
 
 void CCertDatabase::addCandidates(const STACK_OF(X509) * certificates) {
+  paths_.clear();
   for (int i = 0; i < sk_X509_num(certificates); ++i) {
     X509* certificate = sk_X509_value(certificates, i);
     if (X509_add_cert(candidates_.get(), certificate, X509_ADD_FLAG_UP_REF) != 1) {
@@ -38,25 +64,13 @@ bool CCertDatabase::holds(const X509* certificate) const {
   return false;
 }
 
-CCertPath CCertDatabase::buildPath(OSSL_LIB_CTX* context, X509* certificate) const {
-  CCertPath path{CScopedHandle<STACK_OF(X509)>(freeCertificates), X509_V_ERR_OUT_OF_MEM};
-  const CScopedHandle<X509_STORE_CTX> builder(X509_STORE_CTX_free,
-                                              X509_STORE_CTX_new_ex(context, nullptr));
-  if (!builder ||
-      X509_STORE_CTX_init(builder.get(), anchors_.get(), certificate, candidates_.get()) != 1) {
-    discardToolkitErrors();
-    return path;
+const CCertPath& CCertDatabase::buildPath(OSSL_LIB_CTX* context, X509* certificate) const {
+  auto built = paths_.find(certificate);
+  if (built == paths_.end()) {
+    built = paths_.emplace(certificate, findPath(context, anchors_.get(), candidates_.get(),
+                                                 certificate)).first;
   }
-  // Validity is judged at the signing time, never now, by the caller.
-  X509_STORE_CTX_set_flags(builder.get(), X509_V_FLAG_NO_CHECK_TIME);
-  if (X509_verify_cert(builder.get()) == 1) {
-    path.certificates.reset(X509_STORE_CTX_get1_chain(builder.get()));
-    if (path.certificates) path.verdict = X509_V_OK;
-  } else {
-    path.verdict = X509_STORE_CTX_get_error(builder.get());
-  }
-  discardToolkitErrors();
-  return path;
+  return built->second;
 }
 
 }  // namespace gfs

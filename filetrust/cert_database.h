@@ -2,11 +2,14 @@
 // trusted roots enter, and further certificates that may complete a path but never end
 // one, such as those a signature carries. Paths are built from it by the toolkit's PKIX
 // rules (links, CA flags, path lengths, critical extensions) without validity times,
-// purposes or strictness checks, which the component judges itself. One thread at a time.
+// purposes or strictness checks, which the component judges itself; the path of each
+// certificate is built once and kept until the database changes. One thread at a time.
 #pragma once
 
 #include <openssl/types.h>
 #include <openssl/x509.h>
+
+#include <map>
 
 #include "filetrust/cert_list.h"
 #include "filetrust/scoped_handle.h"
@@ -35,12 +38,14 @@ class CCertDatabase {
   // True when a candidate is the very certificate given (the same DER).
   bool holds(const X509* certificate) const;
   // The path from certificate to a trust anchor within the toolkit context (null: the
-  // default one).
-  CCertPath buildPath(OSSL_LIB_CTX* context, X509* certificate) const;
+  // default one); valid until the database changes.
+  const CCertPath& buildPath(OSSL_LIB_CTX* context, X509* certificate) const;
 
  private:
   CScopedHandle<X509_STORE> anchors_;
   CScopedHandle<STACK_OF(X509)> candidates_;
+  // The paths built since the database last changed, by certificate.
+  mutable std::map<const X509*, CCertPath> paths_;
 };
 
 }  // namespace gfs

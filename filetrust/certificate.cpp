@@ -37,7 +37,7 @@ void CCert::loadFromMemory(OSSL_LIB_CTX* context, const uint8_t* der, size_t len
     throw bad_data_error(kLoadLabel, u"C_SetCertBER()", takeToolkitStatus());
   }
   certificate_.reset(decoded);
-  cache_.valid = false;
+  cache_ = CCache();
 }
 
 std::u16string CCert::getLdapNameString() const {
@@ -74,6 +74,14 @@ const CDistinguishedName& CCert::getIssuerDN() const {
 }
 
 const CCertRestriction& CCert::getCertFields() const { return fields(u"CCert::getCertFields()"); }
+
+const CSha1& CCert::getKeySha1() const {
+  const X509* certificate = require(u"CCert::getKeySha1()");
+  if (!cache_.keySha1.isSet()) {
+    cache_.keySha1 = CKeyIdentifier::calcSha1OfCertificateKey(certificate);
+  }
+  return cache_.keySha1;
+}
 
 void CCert::verifySignature(EVP_PKEY* issuerKey) const {
   X509* certificate = require(kVerifyLabel);

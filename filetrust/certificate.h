@@ -13,6 +13,7 @@
 #include "filetrust/distinguished_name.h"
 #include "filetrust/restrictions.h"
 #include "filetrust/scoped_handle.h"
+#include "filetrust/sha1.h"
 
 namespace gfs {
 
@@ -42,6 +43,9 @@ class CCert {
   const CDistinguishedName& getIssuerDN() const;
   // Every field the restrictions test, as a restriction record.
   const CCertRestriction& getCertFields() const;
+  // The SHA-1 of the certificate's subjectPublicKey bits, which key identifiers are
+  // checked against.
+  const CSha1& getKeySha1() const;
   // Returns when the certificate's signature verifies with issuerKey; throws
   // bad_cert_error when it does not.
   void verifySignature(EVP_PKEY* issuerKey) const;
@@ -49,12 +53,13 @@ class CCert {
   X509* get() const { return certificate_.get(); }
 
  private:
-  // The certificate's fields, read on first need.
+  // The certificate's fields and its key's SHA-1, each read on first need.
   struct CCache {
     void populate(const X509* certificate);
 
     bool valid = false;
     CCertRestriction fields;
+    CSha1 keySha1;
   };
 
   X509* require(const char16_t* label) const;

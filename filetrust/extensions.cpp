@@ -153,4 +153,12 @@ CSha1 CKeyIdentifier::calcSha1OfKeyInfo(const uint8_t* der, size_t length) {
   return sha;
 }
 
+CSha1 CKeyIdentifier::calcSha1OfCertificateKey(const X509* certificate) {
+  const ASN1_BIT_STRING* bits = X509_get0_pubkey_bitstr(certificate);
+  if (bits == nullptr) throwToolkitFailure(kKeySha1Label, u"B_GetKeyInfo");
+  CSha1 sha;
+  sha.calc(ASN1_STRING_get0_data(bits), static_cast<size_t>(ASN1_STRING_length(bits)));
+  return sha;
+}
+
 }  // namespace gfs

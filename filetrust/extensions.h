@@ -59,6 +59,9 @@ struct CKeyIdentifier {
   static CSha1 calcSha1OfKey(EVP_PKEY* key);
   // The same, from the DER SubjectPublicKeyInfo of a key.
   static CSha1 calcSha1OfKeyInfo(const uint8_t* der, size_t length);
+  // The same for the key of certificate, from the bits the certificate holds (no encoding
+  // of the key).
+  static CSha1 calcSha1OfCertificateKey(const X509* certificate);
 
   bool absent = true;
   bool critical = false;

@@ -193,7 +193,7 @@ void CPkcs7SignedFile::verifySignerCerts(const CCertContext& context, const CCer
 void CPkcs7SignedFile::verifyCertPath(const CCertContext& context, const CCert& signerCertificate,
                                       const CCertDatabase& database, int64_t signingTime,
                                       const std::vector<CCertRestriction>& restrictions) {
-  const CCertPath path = database.buildPath(context.get(), signerCertificate.get());
+  const CCertPath& path = database.buildPath(context.get(), signerCertificate.get());
   if (!path.certificates) {
     throw securitylib_error(kPathLabel, u"C_BuildCertPath()", static_cast<uint32_t>(path.verdict));
   }
@@ -266,13 +266,15 @@ void CPkcs7SignedFile::verifyPathCertificate(
   if (certificate.isExpired(signingTime)) throwCertExpired(label, certificate);
   const CScopedHandle<EVP_PKEY> issuerKey = issuer.getPublicKey();
   certificate.verifySignature(issuerKey.get());
-  const CScopedHandle<EVP_PKEY> ownKey = certificate.getPublicKey();
+  // The own key must be of a kind the component takes, though only its SHA-1 is used.
+  certificate.getPublicKey();
   CCertRestriction applying;
   if (!findRestriction(restrictions, certificate, applying) && !restrictions.empty()) {
     throw bad_cert_error(
         label, name + u": missing restrictions on certificate: " + certificate.getLdapNameString());
   }
-  if (!applying.matches(certificate.getCertFields(), issuerKey.get(), ownKey.get())) {
+  if (!applying.matches(certificate.getCertFields(), issuer.getKeySha1(),
+                        certificate.getKeySha1())) {
     throw bad_cert_error(label, name + u": certificate restrictions do not verify: " +
                                     certificate.getLdapNameString());
   }

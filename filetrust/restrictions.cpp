@@ -24,10 +24,10 @@ bool keyUsageMeets(const CKeyUsage& expected, const CKeyUsage& actual) {
          actual.keyEncipherment == expected.keyEncipherment;
 }
 
-// A kSha1OfKey side stands for the SHA-1 of key, against which the other side's bytes
-// must be exactly that digest.
+// A kSha1OfKey side stands for keySha1, against which the other side's bytes must be
+// exactly that digest.
 bool keyIdentifierMeets(const CKeyIdentifier& expected, const CKeyIdentifier& actual,
-                        EVP_PKEY* key) {
+                        const CSha1& keySha1) {
   if (expected.absent) return true;
   if (actual.absent) return false;
   if (expected.kind == Kind::kSha1OfKey && actual.kind == Kind::kSha1OfKey) return true;
@@ -35,8 +35,8 @@ bool keyIdentifierMeets(const CKeyIdentifier& expected, const CKeyIdentifier& ac
     return expected.bytes == actual.bytes;
   }
   const CByteArray& listed = expected.kind == Kind::kBytes ? expected.bytes : actual.bytes;
-  if (listed.length() != CSha1::kSize || key == nullptr) return false;
-  return CSha1(listed.data()) == CKeyIdentifier::calcSha1OfKey(key);
+  if (listed.length() != CSha1::kSize || !keySha1.isSet()) return false;
+  return CSha1(listed.data()) == keySha1;
 }
 
 CBasicConstraints basicConstraints(CBasicConstraints::SubjectType type, int32_t pathLength) {
@@ -88,14 +88,14 @@ CCertRestriction chainRestriction(const CDistinguishedName& subject,
 
 }  // namespace
 
-bool CCertRestriction::matches(const CCertRestriction& actual, EVP_PKEY* issuerKey,
-                               EVP_PKEY* ownKey) const {
+bool CCertRestriction::matches(const CCertRestriction& actual, const CSha1& issuerKeySha1,
+                               const CSha1& ownKeySha1) const {
   return serial_.matches(actual.serial_) && actual.subject_.includesAll(subject_) &&
          actual.issuer_.includesAll(issuer_) &&
          basicConstraintsMeet(basicConstraints_, actual.basicConstraints_) &&
          keyUsageMeets(keyUsage_, actual.keyUsage_) &&
-         keyIdentifierMeets(authorityKeyId_, actual.authorityKeyId_, issuerKey) &&
-         keyIdentifierMeets(subjectKeyId_, actual.subjectKeyId_, ownKey);
+         keyIdentifierMeets(authorityKeyId_, actual.authorityKeyId_, issuerKeySha1) &&
+         keyIdentifierMeets(subjectKeyId_, actual.subjectKeyId_, ownKeySha1);
 }
 
 void CCertRestriction::clear() {

@@ -13,6 +13,7 @@
 #include "filetrust/byte_array.h"
 #include "filetrust/distinguished_name.h"
 #include "filetrust/extensions.h"
+#include "filetrust/sha1.h"
 #include "filetrust/trust_settings.h"
 
 namespace gfs {
@@ -36,9 +37,11 @@ class CCertRestriction {
   void setSubjectKeyId(const CKeyIdentifier& value) { subjectKeyId_ = value; }
 
   // True when the certificate fields in actual meet every expectation of this
-  // restriction; key identifiers of kind kSha1OfKey are checked against issuerKey
-  // (authority) and ownKey (subject).
-  bool matches(const CCertRestriction& actual, EVP_PKEY* issuerKey, EVP_PKEY* ownKey) const;
+  // restriction; key identifiers of kind kSha1OfKey stand for issuerKeySha1 (authority)
+  // and ownKeySha1 (subject), the SHA-1 values of the keys' subjectPublicKey bits. An
+  // unset value stands for no key: it meets no identifier of the other kind.
+  bool matches(const CCertRestriction& actual, const CSha1& issuerKeySha1,
+               const CSha1& ownKeySha1) const;
   // Drops every expectation.
   void clear();
 

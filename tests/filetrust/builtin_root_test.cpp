@@ -26,8 +26,9 @@ TEST(BuiltinRoot, ParsesIsSelfSignedAndMeetsTheRootRestriction) {
   gfs::buildDefaultRestrictions(restrictions, u"");
   gfs::CCertRestriction applying;
   ASSERT_TRUE(gfs::findRestriction(restrictions, root, applying));
-  EXPECT_TRUE(applying.matches(root.getCertFields(), key.get(), key.get()));
-  EXPECT_TRUE(restrictions.front().matches(root.getCertFields(), key.get(), key.get()));
+  EXPECT_TRUE(applying.matches(root.getCertFields(), root.getKeySha1(), root.getKeySha1()));
+  EXPECT_TRUE(restrictions.front().matches(root.getCertFields(), root.getKeySha1(),
+                                           root.getKeySha1()));
 }
 
 }  // namespace

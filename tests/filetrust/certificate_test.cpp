@@ -138,6 +138,8 @@ TEST_F(Certificate, ExtensionsAreTheFirstWithTheirIdentifier) {
       gfs::CKeyIdentifier::calcSha1OfKey(X509_get0_pubkey(certificate));
   ASSERT_EQ(subject.bytes.length(), gfs::CSha1::kSize);
   EXPECT_EQ(gfs::CSha1(subject.bytes.data()), keyHash);
+  EXPECT_EQ(gfs::CCert(certificate).getKeySha1(), keyHash)
+      << "read from the certificate's key bits, the same digest";
 
   gfs::CKeyUsage keyUsage;
   keyUsage.load(chain.signer.certificate.get());

@@ -29,8 +29,8 @@ class Restrictions : public ::testing::Test {
     const gfs::CCert cert(certificate.certificate.get());
     gfs::CCertRestriction applying;
     if (!gfs::findRestriction(restrictions, cert, applying)) return false;
-    const auto issuerKey = gfs::CCert(issuer.certificate.get()).getPublicKey();
-    return applying.matches(cert.getCertFields(), issuerKey.get(), cert.getPublicKey().get());
+    return applying.matches(cert.getCertFields(),
+                            gfs::CCert(issuer.certificate.get()).getKeySha1(), cert.getKeySha1());
   }
 
   testpki::Issued signerFrom(const testpki::CertSpec& spec) const {
@@ -154,7 +154,8 @@ TEST_F(Restrictions, FindRestrictionNeedsExactlyOneCandidate) {
   EXPECT_FALSE(gfs::findRestriction({byWrongIssuer, byWrongIssuer}, signer, found));
 
   // An empty restriction matches every certificate.
-  EXPECT_TRUE(gfs::CCertRestriction().matches(signer.getCertFields(), nullptr, nullptr));
+  EXPECT_TRUE(
+      gfs::CCertRestriction().matches(signer.getCertFields(), gfs::CSha1(), gfs::CSha1()));
 }
 
 TEST_F(Restrictions, BuildingAppendsToTheList) {
