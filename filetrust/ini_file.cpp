@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "filetrust/ascii_case.h"
 #include "filetrust/errors.h"
 #include "filetrust/file_size_limit.h"
 #include "filetrust/regular_file.h"
@@ -23,16 +24,6 @@ constexpr size_t kRefillMargin = 5;
 bool isBlank(char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
          byte == '\r';
-}
-
-char lowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte; }
-
-bool startsWithIgnoringCase(const char* text, size_t length, const std::string& prefix) {
-  if (length < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (lowerAscii(text[i]) != lowerAscii(prefix[i])) return false;
-  }
-  return true;
 }
 
 // Closes the reader's file at the end of a lookup unless it is to stay open.
@@ -105,8 +96,7 @@ bool CIniFile::getValue(const std::u16string& section, const std::u16string& key
                         std::u16string& value) {
   std::string header;
   std::string keyPrefix;
-  const bool converted = convertUtf16ToUtf8(u"[" + section + u"]", header) == kUtfOk &&
-                         convertUtf16ToUtf8(key + u"=", keyPrefix) == kUtfOk;
+  const bool converted = lookupTexts(section, key, header, keyPrefix);
   open();
   const CloseUnlessKept closer(*this, keepOpen);
   // A name that cannot be converted is not listed: a lossy header could match any line.
@@ -116,17 +106,23 @@ bool CIniFile::getValue(const std::u16string& section, const std::u16string& key
   size_t length = 0;
   bool inSection = false;
   while (!inSection && getLine(line, length)) {
-    inSection = length == header.size() && startsWithIgnoringCase(line, length, header);
+    inSection = equalsIgnoringCase({line, length}, header);
   }
   if (!inSection) return false;
   while (getLine(line, length)) {
-    if (startsWithIgnoringCase(line, length, keyPrefix)) {
+    if (startsWithIgnoringCase({line, length}, keyPrefix)) {
       return convertUtf8ToUtf16(line + keyPrefix.size(), length - keyPrefix.size(), value) ==
              kUtfOk;
     }
     if (length > 0 && line[0] == '[') return false;
   }
   return false;
+}
+
+bool CIniFile::lookupTexts(const std::u16string& section, const std::u16string& key,
+                           std::string& header, std::string& keyPrefix) {
+  return convertUtf16ToUtf8(u"[" + section + u"]", header) == kUtfOk &&
+         convertUtf16ToUtf8(key + u"=", keyPrefix) == kUtfOk;
 }
 
 bool CIniFile::getLine(const char*& start, size_t& length) {

@@ -39,6 +39,12 @@ class CIniFile : public CFile {
   // cache; false at the end of the file or at a line longer than the cache.
   bool getLine(const char*& start, size_t& length);
 
+ protected:
+  // The UTF-8 header line "[section]" and key prefix "key=" a lookup matches lines
+  // against; false when either name has no UTF-8 form.
+  static bool lookupTexts(const std::u16string& section, const std::u16string& key,
+                          std::string& header, std::string& keyPrefix);
+
  private:
   // One block of the file and the reading position within it.
   struct CGetLineCache {

@@ -1,15 +1,22 @@
-// The guard-file grammar, its lookups and the report texts of a failed proof.
+// The guard-file grammar, its lookups and the report texts of a failed proof, for a guard
+// read from its file and for one indexed from its signed bytes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "filetrust/errors.h"
 #include "filetrust/guard_file.h"
 #include "filetrust/ini_file.h"
+#include "filetrust/signed_guard_file.h"
 #include "machine_root.h"
 #include "test_files.h"
+#include "winplat/text.h"
 
 namespace {
 
@@ -34,9 +41,19 @@ class GuardFile : public vntest::MachineRootTest {
     return writeTestFile(machineRoot(), "config.xml.grd", text);
   }
 
-  // The report of verify, or "" when the data file is proved.
+  // The report of verify by a guard read from its file, or "" when the data file is
+  // proved; the same guard indexed from its bytes must end the same way.
   std::u16string verifyReport(const std::string& guardText) {
-    gfs::CGuardFile guard(writeGuard(guardText), 0);
+    const std::u16string path = writeGuard(guardText);
+    gfs::CGuardFile byName(path, 0);
+    gfs::CSignedGuardFile indexed(
+        path, 0, std::make_shared<const std::vector<uint8_t>>(guardText.begin(), guardText.end()));
+    EXPECT_EQ(outcomeOf(indexed), outcomeOf(byName))
+        << testing::PrintToString(guardText.substr(0, 80));
+    return reportOf(byName);
+  }
+
+  std::u16string reportOf(gfs::CGuardFile& guard) const {
     gfs::CFile data(dataFile);
     try {
       guard.verify(data);
@@ -44,6 +61,17 @@ class GuardFile : public vntest::MachineRootTest {
       return e.wideWhat();
     }
     return u"";
+  }
+
+  // The report, or the type and text of any other exception.
+  std::string outcomeOf(gfs::CGuardFile& guard) const {
+    try {
+      return winplat::WideToUtf8(reportOf(guard));
+    } catch (const gfs::gfsruntime_error& e) {
+      return typeid(e).name() + (": " + winplat::WideToUtf8(e.wideWhat()));
+    } catch (const std::exception& e) {
+      return typeid(e).name() + (": " + std::string(e.what()));
+    }
   }
 
   std::u16string notListedReport() {
@@ -80,6 +108,7 @@ TEST_F(GuardFile, GrammarDecidesWhatIsListed) {
       {"[File-config.xml]\nName=config\n\n;note\nSHA1=" + kDataSha1 + "\n", true},
       {"; caf\xC3\xA9 \xE2\x82\xAC\n" + entry, true},
       {nearlyFullLine + nearlyFullLine + entry, true},
+      {entry + "; \xC3\x41 is read only past the entry\n", true},
       {"[File-config.xml]\n SHA1=" + kDataSha1 + "\n", false},
       {"[File-config.xml]\nSHA1 =" + kDataSha1 + "\n", false},
       {" [File-config.xml]\nSHA1=" + kDataSha1 + "\n", false},
@@ -131,11 +160,15 @@ TEST_F(GuardFile, ErrorsOtherThanAMismatchPassThrough) {
                std::length_error);
   EXPECT_THROW(verifyReport("[File-config.xml]\nSHA1=" + kDataSha1.substr(1) + "g\n"),
                std::invalid_argument);
-  try {
-    verifyReport("; \xC3\x41\n[File-config.xml]\nSHA1=" + kDataSha1 + "\n");
-    ADD_FAILURE() << "malformed UTF-8 in the guard file";
-  } catch (const gfs::gfsruntime_error& e) {
-    EXPECT_EQ(e.wideWhat(), u"CIniFile::getLine(): could not determine multibyte char length.");
+  // Malformed UTF-8 that a lookup reads before it finds the value.
+  for (const std::string& text : {"; \xC3\x41\n[File-config.xml]\nSHA1=" + kDataSha1 + "\n",
+                                  std::string("[File-config.xml]\nX=1\n; \xC3\x41\n")}) {
+    try {
+      verifyReport(text);
+      ADD_FAILURE() << "malformed UTF-8 in the guard file";
+    } catch (const gfs::gfsruntime_error& e) {
+      EXPECT_EQ(e.wideWhat(), u"CIniFile::getLine(): could not determine multibyte char length.");
+    }
   }
 }
 
