@@ -2,10 +2,12 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "filetrust/errors.h"
 #include "filetrust/file_descriptor.h"
@@ -21,7 +23,8 @@ namespace {
 
 constexpr char16_t kFileLabel[] = u"CSha1::calc()1";
 constexpr char16_t kDigestLabel[] = u"CSha1::calc()2";
-constexpr size_t kFileBlock = 4096;
+// Large enough that the system calls of a read cost little beside the digest.
+constexpr size_t kFileBlock = 256 * 1024;
 
 // The toolkit's SHA-1 algorithm, looked up once for the process (null when it has none).
 const EVP_MD* sha1Algorithm() {
@@ -164,15 +167,16 @@ void CSha1::calc(const std::u16string& fileName, uint64_t sizeLimit) {
   }
   file.requireRegular(kFileLabel, fileName, sizeLimit);
   ToolkitDigest digest;
-  uint8_t block[kFileBlock];
+  // A small file needs no more than its size (and one byte to see its end).
+  std::vector<uint8_t> block(std::max<uint64_t>(1, std::min<uint64_t>(file.size(), kFileBlock)));
   for (;;) {
-    const ssize_t count = readFully(file.get(), block, sizeof block);
+    const ssize_t count = readFully(file.get(), block.data(), block.size());
     if (count < 0) {
       throw file_io_error(
           winplat::FormatW(u"%s: failed to read %s, errno: %d", kFileLabel, fileName, errno));
     }
     if (count == 0) break;
-    digest.update(block, static_cast<size_t>(count));
+    digest.update(block.data(), static_cast<size_t>(count));
   }
   digest.finish(digest_);
   isSet_ = true;

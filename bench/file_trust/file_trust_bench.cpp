@@ -171,9 +171,10 @@ void BM_ProveFilesAnchor(benchmark::State& state) {
 }
 
 void BM_Sha1LargeFile(benchmark::State& state) {
+  const std::u16string path = largeFile().u16string();
   for (auto _ : state) {
     gfs::CSha1 value;
-    value.calc(largeFile().u16string());
+    value.calc(path);
     benchmark::DoNotOptimize(value);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kLargeFileBytes));

@@ -153,9 +153,11 @@ TEST(Sha1Get, CopiesTheDigestOfASetValueOnly) {
 class Sha1File : public vntest::MachineRootTest {};
 
 TEST_F(Sha1File, DigestsEqualTheBufferDigests) {
-  std::string large(3 * 4096 + 17, '\0');
+  // Beyond the size of one read, several reads.
+  std::string large(3 * 256 * 1024 + 17, '\0');
   for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7);
-  for (const std::string& bytes : {std::string(), std::string(4096, 'q'), large}) {
+  for (const std::string& bytes :
+       {std::string(), std::string(4096, 'q'), large.substr(0, 3 * 4096 + 17), large}) {
     gfs::CSha1 fromFile;
     fromFile.calc(writeTestFile(machineRoot(), "data.bin", bytes));
     EXPECT_EQ(fromFile, digestOf(bytes)) << bytes.size() << " bytes";
