@@ -23,12 +23,12 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "filetrust/file.h"
 #include "filetrust/sha1.h"
 #include "filetrust/trust_manager.h"
+#include "scratch_folder.h"
 #include "summary_reporter.h"
 #include "test_pki.h"
 
@@ -254,12 +254,12 @@ void printSummary(const bench::SummaryReporter& reporter) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  std::string scratch = (fs::temp_directory_path() / "vn-bench-trust-XXXXXX").string();
-  if (mkdtemp(scratch.data()) == nullptr) {
+  const bench::ScratchFolder scratch("vn-bench-trust-");
+  if (!scratch.made()) {
     std::perror("bench_file_trust: mkdtemp");
     return 1;
   }
-  g_scratch = scratch;
+  g_scratch = scratch.path();
   bool prepared = true;
   try {
     prepare();
@@ -272,8 +272,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter);
   }
-  std::error_code ignored;
-  fs::remove_all(g_scratch, ignored);
   benchmark::Shutdown();
   return prepared ? 0 : 1;
 }

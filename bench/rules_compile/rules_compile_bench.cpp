@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "heap_meter.h"
@@ -20,6 +19,7 @@
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_dispatch.h"
 #include "rules/io/rule_files.h"
+#include "scratch_folder.h"
 #include "summary_reporter.h"
 #include "tools/rulesgen/definitions_generator.h"
 
@@ -201,12 +201,12 @@ void PrintSummary(const bench::SummaryReporter& reporter) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  std::string scratch = (fs::temp_directory_path() / "vn-bench-rules-XXXXXX").string();
-  if (mkdtemp(scratch.data()) == nullptr) {
+  const bench::ScratchFolder scratch("vn-bench-rules-");
+  if (!scratch.made()) {
     std::perror("bench_rules_compile: mkdtemp");
     return 1;
   }
-  g_scratch = scratch;
+  g_scratch = scratch.path();
   g_workloads = {{"small", g_scratch / "small"}, {"large", g_scratch / "large"}};
   const bool prepared = PrepareWorkload(g_workloads[0], rulesgen::ScaledSize(10)) &&
                         PrepareWorkload(g_workloads[1], rulesgen::DefinitionsSize());
@@ -215,8 +215,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintSummary(reporter);
   }
-  std::error_code ignored;
-  fs::remove_all(g_scratch, ignored);
   benchmark::Shutdown();
   return prepared ? 0 : 1;
 }
