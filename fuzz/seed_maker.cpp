@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "defsupdate/zip/zip_writer.h"
 #include "rule_records.h"
 #include "trust_fixture.h"
 #include "rules/io/memory_file.h"
@@ -120,11 +121,22 @@ int main(int argc, char** argv) {
     WriteSeed(profiles, "utf16",
               std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2));
 
+    fs::create_directories(corpus / "defs_archive");
+    std::string error;
+    bool created = false;
+    auto archive = zipkit::ZipWriter::Open((corpus / "defs_archive" / "QtaDefs.qtz").string(),
+                                           &created, &error);
     for (const auto& entry : fs::directory_iterator(defs)) {
-      if (entry.path().extension() == ".vns") {
+      const bool vns = entry.path().extension() == ".vns";
+      if (vns) {
         WriteSeed(corpus / "vns", entry.path().filename().string(), ReadWhole(entry.path()));
       }
+      if (!archive || !archive->Add("sub/" + entry.path().filename().string(),
+                                    entry.path().string(), vns ? 6 : 1, &error)) {
+        throw std::runtime_error("cannot pack the sample definitions: " + error);
+      }
     }
+    if (!archive->Commit(&error)) throw std::runtime_error("cannot pack: " + error);
     const std::u16string xml =
         u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><qta majorversion=\"3\"><file "
         u"type=\"config\"><name>a.xml</name><version>1.2</version></file></qta><site id=\"1\" "
