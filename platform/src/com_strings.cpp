@@ -2,6 +2,7 @@
 // whose address after the count is the BSTR.
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "winplat/automation.h"
 #include "winplat/text.h"
@@ -57,3 +58,11 @@ UINT SysStringByteLen(BSTR text) {
 }
 
 UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / static_cast<UINT>(sizeof(WCHAR)); }
+
+HRESULT VarBstrCmp(BSTR left, BSTR right, DWORD, ULONG flags) {
+  if (flags != 0) return E_INVALIDARG;
+  const std::u16string_view a(left != nullptr ? left : u"", SysStringLen(left));
+  const std::u16string_view b(right != nullptr ? right : u"", SysStringLen(right));
+  const int order = a.compare(b);
+  return order < 0 ? VARCMP_LT : order == 0 ? VARCMP_EQ : VARCMP_GT;
+}

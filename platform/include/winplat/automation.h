@@ -33,6 +33,16 @@ WINPLAT_API UINT SysStringLen(BSTR text);
 // The number of bytes (0 for null).
 WINPLAT_API UINT SysStringByteLen(BSTR text);
 
+// Results of VarBstrCmp.
+constexpr HRESULT VARCMP_LT = 0;
+constexpr HRESULT VARCMP_EQ = 1;
+constexpr HRESULT VARCMP_GT = 2;
+constexpr DWORD LOCALE_USER_DEFAULT = 0x0400;
+
+// Compares two strings (null counts as empty) by their UTF-16 code units, the same under
+// every locale; flags are not offered (E_INVALIDARG).
+WINPLAT_API HRESULT VarBstrCmp(BSTR left, BSTR right, DWORD locale, ULONG flags);
+
 // Types a VARIANT holds here.
 constexpr VARTYPE VT_EMPTY = 0;
 constexpr VARTYPE VT_UNKNOWN = 13;

@@ -25,3 +25,5 @@
 #include "winplat/com.h"
 #include "winplat/automation.h"
 #include "winplat/environment.h"
+#include "winplat/memory.h"
+#include "winplat/winhttp.h"
