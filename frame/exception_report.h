@@ -13,3 +13,16 @@
 // (the source unit's path) and `line`, and traces it.
 void ReportException(vnLib::CExceptionInfo& record, const std::bad_alloc& error,
                      const char16_t* file, uint32_t line);
+
+// Runs `body`, which returns an HRESULT; an allocation failure fills an error record for
+// `file` and `line`, is traced, and gives E_OUTOFMEMORY.
+template <class Body>
+int32_t GuardAllocation(const char16_t* file, uint32_t line, Body&& body) {
+  vnLib::CExceptionInfo record;
+  try {
+    return body();
+  } catch (const std::bad_alloc& error) {
+    ReportException(record, error, file, line);
+    return static_cast<int32_t>(0x8007000E);  // E_OUTOFMEMORY
+  }
+}

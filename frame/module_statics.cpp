@@ -9,8 +9,7 @@
 //   7. the statics of the rules code
 //   8. the statics of the ratings client
 //   9. the SHA-1 provider of the file-trust component
-// The rules code keeps its reader state per compile, so row 7 holds nothing; row 8 joins
-// here with the ratings client.
+// The rules code keeps its reader state per compile, so row 7 holds nothing.
 
 #include "frame/module_statics.h"
 
@@ -21,6 +20,8 @@
 #include "frame/product_info.h"
 #include "frame/shared_managed_loader.h"
 #include "filetrust/sha1_provider.h"
+#include "voradacomm/ratings_cache.h"
+#include "voradacomm/ratings_statics.h"
 #include "vnLib/CriticalSection.h"
 
 namespace {
@@ -43,6 +44,8 @@ vnTal::CDelayLoader delayLoader;                                                
 CBoundStatic<vnTal::CSharedManagedLoader> sharedManagedLoader(delayLoader.IsBound());  // row 4
 CBoundStatic<qt::CProductInfo> productInfo(delayLoader.IsBound());                     // row 5
 CBoundStatic<vnLib::CCriticalSection> featureSettingsLock(delayLoader.IsBound());      // row 6
+CRefPtr<CRatingsCache> processRatingsCache;                                            // row 8
+CBoundStatic<vnLib::CCriticalSection> processRatingsCacheLock(delayLoader.IsBound());  // row 8
 gfs::CTalCryptSha1 talCryptSha1;                                                       // row 9
 
 }  // namespace
@@ -58,3 +61,11 @@ qt::CProductInfo& ProductInfo() { return productInfo.get(); }
 vnLib::CCriticalSection& FeatureSettingsLock() { return featureSettingsLock.get(); }
 
 }  // namespace vnTal
+
+namespace lumpath {
+
+CRefPtr<CRatingsCache>& ProcessRatingsCache() { return processRatingsCache; }
+
+vnLib::CCriticalSection& ProcessRatingsCacheLock() { return processRatingsCacheLock.get(); }
+
+}  // namespace lumpath
