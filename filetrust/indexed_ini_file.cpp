@@ -1,15 +1,26 @@
 #include "filetrust/indexed_ini_file.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "filetrust/ascii_case.h"
 #include "filetrust/text_conversion.h"
 
 namespace gfs {
 
+namespace {
+
+// The text to index: no bytes stand for an empty text, never for the file of that name.
+CFileBytes textOf(CFileBytes contents) {
+  return contents ? std::move(contents) : std::make_shared<const std::vector<uint8_t>>();
+}
+
+}  // namespace
+
 CIndexedIniFile::CIndexedIniFile(const std::u16string& fileName, CFileBytes contents)
-    : CIniFile(fileName, std::move(contents)) {
+    : CIniFile(fileName, textOf(std::move(contents))) {
   open();
   try {
     const char* line = nullptr;

@@ -21,7 +21,7 @@ namespace gfs {
 
 class CIndexedIniFile : public CIniFile {
  public:
-  // Indexes contents, which fileName names in messages.
+  // Indexes contents (null: an empty text), which fileName names in messages.
   CIndexedIniFile(const std::u16string& fileName, CFileBytes contents);
   CIndexedIniFile(const CIndexedIniFile&) = delete;
   CIndexedIniFile& operator=(const CIndexedIniFile&) = delete;
