@@ -1,11 +1,22 @@
-// Identities of processes and threads, and whether they still run, from /proc.
+// Identities of processes and threads, and whether they still run.
+//
+// The calling thread's identity is kept per thread and renewed in a forked child, so the
+// hot paths make no system call for it. Whether another process runs is answered from a
+// pidfd kept per process seen: its start time is compared once, when the pidfd is opened,
+// so a later process that reuses the id is never taken for it, and afterwards one poll
+// tells whether it ended. Kernels without pidfds fall back to reading /proc each time.
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
-#include <sstream>
 #include <string>
 
 #include "internal.h"
@@ -20,57 +31,151 @@ struct ProcStat {
 
 // Reads the state (field 3) and start time (field 22) of a /proc/.../stat file.
 bool ReadProcStat(const std::string& path, ProcStat* stat) {
-  std::ifstream file(path);
-  std::string text;
-  if (!file || !std::getline(file, text)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[1024];
+  const ssize_t got = read(fd, text, sizeof(text) - 1);
+  close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
   // The command name (field 2) is in parentheses and may hold spaces and ')'.
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return false;
-  std::istringstream fields(text.substr(close + 1));
-  std::string field;
-  fields >> stat->state;
-  for (int index = 4; index < 22 && fields >> field; ++index) {
+  const char* field = std::strrchr(text, ')');
+  if (!field || field[1] != ' ') return false;
+  field += 2;
+  stat->state = *field;
+  for (int index = 3; index < 22; ++index) {
+    field = std::strchr(field, ' ');
+    if (!field) return false;
+    ++field;
   }
-  return static_cast<bool>(fields >> stat->startTime);
+  char* end = nullptr;
+  stat->startTime = std::strtoull(field, &end, 10);
+  return end != field;
 }
 
 bool Running(char state) { return state != 0 && state != 'Z' && state != 'X'; }
 
-uint64_t OwnStartTime(pid_t pid) {
-  static std::mutex mutex;
-  static pid_t cachedPid = 0;
-  static uint64_t cachedStart = 0;
-  std::lock_guard<std::mutex> guard(mutex);
-  if (cachedPid != pid) {
-    ProcStat stat;
-    cachedStart = ReadProcStat("/proc/self/stat", &stat) ? stat.startTime : 0;
-    cachedPid = pid;
+std::string ProcPath(int32_t pid) { return "/proc/" + std::to_string(pid); }
+
+// Raised in a forked child, so that identities kept from the parent are renewed.
+std::atomic<uint64_t> forkGeneration{1};
+
+void AfterFork() { forkGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+// Pidfds of the other processes seen, with the start time each was checked against.
+class ProcessWatch {
+ public:
+  static ProcessWatch& Get() {
+    static NoDestructor<ProcessWatch> watch;
+    return watch.get();
   }
-  return cachedStart;
+
+  bool Alive(int32_t pid, uint64_t processStart) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (Entry& entry : entries_) {
+      if (entry.fd < 0 || entry.pid != pid || entry.processStart != processStart) continue;
+      pollfd exited{entry.fd, POLLIN, 0};
+      if (poll(&exited, 1, 0) == 0) return true;
+      Forget(entry);
+      return false;
+    }
+    if (kill(pid, 0) != 0 && errno == ESRCH) return false;
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    ProcStat stat;
+    const bool alive = ReadProcStat(ProcPath(pid) + "/stat", &stat) && Running(stat.state) &&
+                       stat.startTime == processStart;
+    if (fd >= 0 && alive) {
+      Entry& slot = entries_[next_++ % kEntries];
+      Forget(slot);
+      slot = Entry{pid, processStart, fd};
+    } else if (fd >= 0) {
+      close(fd);
+    }
+    return alive;
+  }
+
+ private:
+  friend class NoDestructor<ProcessWatch>;
+  static constexpr size_t kEntries = 64;
+
+  struct Entry {
+    int32_t pid = 0;
+    uint64_t processStart = 0;
+    int fd = -1;
+  };
+
+  ProcessWatch() {
+    pthread_atfork([] { Get().mutex_.lock(); }, [] { Get().mutex_.unlock(); },
+                   [] {
+                     AfterFork();
+                     Get().mutex_.unlock();
+                   });
+  }
+
+  static void Forget(Entry& entry) {
+    if (entry.fd >= 0) close(entry.fd);
+    entry = Entry{};
+  }
+
+  std::mutex mutex_;
+  Entry entries_[kEntries];
+  size_t next_ = 0;
+};
+
+// The calling process's identity, read once per process (and again after fork).
+struct ProcessIdentity {
+  uint64_t generation = 0;
+  int32_t pid = 0;
+  uint64_t start = 0;
+};
+
+ProcessIdentity OwnProcess() {
+  static std::mutex mutex;
+  static ProcessIdentity own;
+  ProcessWatch::Get();  // registers the fork handlers before any identity is kept
+  const uint64_t generation = forkGeneration.load(std::memory_order_relaxed);
+  std::lock_guard<std::mutex> guard(mutex);
+  if (own.generation != generation) {
+    ProcStat stat;
+    own = ProcessIdentity{generation, static_cast<int32_t>(getpid()),
+                          ReadProcStat("/proc/self/stat", &stat) ? stat.startTime : 0};
+  }
+  return own;
 }
+
+struct KeptThread {
+  uint64_t generation = 0;
+  ThreadIdentity identity{};
+};
+
+thread_local KeptThread keptThread;
 
 }  // namespace
 
 ThreadIdentity CurrentThread() {
-  const pid_t pid = getpid();
-  return ThreadIdentity{pid, static_cast<int32_t>(gettid()), OwnStartTime(pid)};
+  if (keptThread.generation != forkGeneration.load(std::memory_order_relaxed)) {
+    const ProcessIdentity own = OwnProcess();
+    keptThread = KeptThread{own.generation,
+                            ThreadIdentity{own.pid, static_cast<int32_t>(gettid()), own.start}};
+  }
+  return keptThread.identity;
 }
 
 bool ProcessAlive(int32_t pid, uint64_t processStart) {
-  if (pid == getpid()) return processStart == OwnStartTime(pid);
-  ProcStat stat;
-  if (!ReadProcStat("/proc/" + std::to_string(pid) + "/stat", &stat)) return false;
-  return Running(stat.state) && stat.startTime == processStart;
+  const ThreadIdentity self = CurrentThread();
+  if (pid == self.pid) return processStart == self.processStart;
+  return ProcessWatch::Get().Alive(pid, processStart);
 }
 
 bool ThreadAlive(const ThreadIdentity& thread) {
-  if (thread.pid == getpid()) {
-    return syscall(SYS_tgkill, thread.pid, thread.tid, 0) == 0;
+  const ThreadIdentity self = CurrentThread();
+  if (thread.pid == self.pid) {
+    return thread.processStart == self.processStart &&
+           syscall(SYS_tgkill, thread.pid, thread.tid, 0) == 0;
   }
   if (!ProcessAlive(thread.pid, thread.processStart)) return false;
   ProcStat stat;
-  return ReadProcStat("/proc/" + std::to_string(thread.pid) + "/task/" +
-                          std::to_string(thread.tid) + "/stat",
+  return ReadProcStat(ProcPath(thread.pid) + "/task/" + std::to_string(thread.tid) + "/stat",
                       &stat) &&
          Running(stat.state);
 }

@@ -36,6 +36,8 @@ struct SegmentLayout {
   uint32_t refsUsed;
   uint32_t freeRef;  // head of the free references below refsUsed
   uint32_t filesUsed;
+  uint32_t registryChanges;   // futex word of the registry's watchers
+  uint32_t registryWatchers;  // threads sleeping on it
   ObjectSlot objects[kSegmentObjects];
   WaitRecord records[kSegmentWaitRecords];
   ProcessRef refs[kSegmentProcessRefs];
@@ -44,7 +46,7 @@ struct SegmentLayout {
 
 namespace {
 
-constexpr uint64_t kMagic = 0x32734f4b6c506e56;  // "VnPlKOs2"
+constexpr uint64_t kMagic = 0x33734f4b6c506e56;  // "VnPlKOs3"
 constexpr char kSharedSegmentFile[] = "kernel-objects";
 
 void InitMutex(pthread_mutex_t* mutex, bool shared) {
@@ -160,6 +162,25 @@ Segment::~Segment() { munmap(layout_, sizeof(SegmentLayout)); }
 namespace {
 // The segments whose lock the calling thread holds (at most the private and one shared).
 thread_local const Segment* heldSegments[2] = {nullptr, nullptr};
+
+// Wake words raised under a lock, woken once the thread holds no segment lock, so that a
+// woken waiter does not at once block on a lock its waker still holds.
+constexpr int kPendingWakes = 16;
+thread_local uint32_t* pendingWakes[kPendingWakes];
+thread_local int pendingWakeCount = 0;
+
+void WakeLater(uint32_t* word) {
+  if (pendingWakeCount == kPendingWakes) {
+    FutexWake(word);
+    return;
+  }
+  pendingWakes[pendingWakeCount++] = word;
+}
+
+void WakePending() {
+  for (int index = 0; index < pendingWakeCount; ++index) FutexWake(pendingWakes[index]);
+  pendingWakeCount = 0;
+}
 }  // namespace
 
 void Segment::Lock() {
@@ -180,6 +201,7 @@ void Segment::Unlock() {
     if (held == this) held = nullptr;
   }
   pthread_mutex_unlock(&layout_->lock);
+  if (!heldSegments[0] && !heldSegments[1]) WakePending();
 }
 
 bool Segment::HeldByThisThread() const {
@@ -370,7 +392,7 @@ void Segment::Satisfy(uint32_t index, uint32_t result) {
   target.state = WaitState::Satisfied;
   target.result = result;
   __atomic_add_fetch(&target.wakeWord, 1, __ATOMIC_RELEASE);
-  FutexWake(&target.wakeWord);
+  WakeLater(&target.wakeWord);
 }
 
 void Segment::FreeRecord(uint32_t index) {
@@ -388,6 +410,23 @@ void Segment::FreeRecord(uint32_t index) {
 }
 
 uint32_t Segment::RecordsInUse() const { return layout_->recordsUsed; }
+
+uint32_t Segment::RegistryChanges() const {
+  return __atomic_load_n(&layout_->registryChanges, __ATOMIC_SEQ_CST);
+}
+
+void Segment::AnnounceRegistryChange() {
+  __atomic_add_fetch(&layout_->registryChanges, 1, __ATOMIC_SEQ_CST);
+  if (__atomic_load_n(&layout_->registryWatchers, __ATOMIC_SEQ_CST) > 0) {
+    FutexWake(&layout_->registryChanges);
+  }
+}
+
+void Segment::AwaitRegistryChange(uint32_t seen) {
+  __atomic_add_fetch(&layout_->registryWatchers, 1, __ATOMIC_SEQ_CST);
+  FutexWait(&layout_->registryChanges, seen, INFINITE);
+  __atomic_sub_fetch(&layout_->registryWatchers, 1, __ATOMIC_SEQ_CST);
+}
 
 bool Segment::ShareConflict(uint64_t device, uint64_t inode, uint32_t access, uint32_t share) {
   for (uint32_t index = 0; index < layout_->filesUsed; ++index) {

@@ -141,7 +141,8 @@ class Segment {
   // Counts the record, once its slots are filled in, as a waiter of each of its objects.
   void Enlist(uint32_t index);
 
-  // Marks a record satisfied with result and wakes its thread.
+  // Marks a record satisfied with result; its thread is woken once the caller holds no
+  // segment lock any more.
   void Satisfy(uint32_t index, uint32_t result);
 
   // Returns a record to the free list.
@@ -159,6 +160,13 @@ class Segment {
 
   // Drops the record of a handle the calling process closes (not one it inherited).
   void RemoveOpenFile(uint32_t index);
+
+  // The count of registry changes committed on the machine; no lock needed. A change
+  // raises it and wakes the threads waiting for it.
+  uint32_t RegistryChanges() const;
+  void AnnounceRegistryChange();
+  // Sleeps while the count is still seen.
+  void AwaitRegistryChange(uint32_t seen);
 
  private:
   // The identity references are counted under: the process, or nobody in the private

@@ -2,8 +2,6 @@
 
 #include <pthread.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <system_error>
@@ -11,6 +9,7 @@
 #include <unordered_map>
 
 #include "internal.h"
+#include "kernel_segment.h"
 #include "winplat/lasterror.h"
 #include "winplat/machine.h"
 #include "winplat/registry.h"
@@ -19,7 +18,6 @@ namespace winplat::registry {
 namespace {
 
 constexpr char kDatabaseFile[] = "registry.db";
-constexpr auto kPollInterval = std::chrono::milliseconds(150);
 constexpr DWORD kAllAccess = 0xFFFFFFFF;
 constexpr uintptr_t kFirstKeyHandle = 0x1000;
 
@@ -47,6 +45,8 @@ class State {
   void StartWatcher();
   void WatchLoop();
   void PollOthers(std::vector<EventRef>* fired);
+  // Tells the other processes' watchers that this process committed a change.
+  void Announce();
 
   static void BeforeFork() { Get().mutex_.lock(); }
   static void AfterForkInParent() { Get().mutex_.unlock(); }
@@ -56,6 +56,10 @@ class State {
   // Everything below is guarded by mutex_.
   std::unique_ptr<Store> store_;
   uint64_t storeGeneration_ = 0;
+  // The machine's shared segment, whose registry change count wakes the watchers.
+  std::shared_ptr<internal::Segment> segment_;
+  // The segment the watcher thread sleeps on.
+  std::shared_ptr<internal::Segment> watcherSegment_;
   std::unordered_map<uintptr_t, OpenKey> keys_;
   uintptr_t nextKey_ = kFirstKeyHandle;
   WatchList watches_;
@@ -63,7 +67,6 @@ class State {
   bool watcherRunning_ = false;
   bool stopping_ = false;
   int64_t lastSeen_ = 0;  // newest change of the log the watcher has looked at
-  std::condition_variable wake_;
 };
 
 namespace {
@@ -89,17 +92,27 @@ DWORD State::EnsureStore() {
   if (store_ && storeGeneration_ == generation) return ERROR_SUCCESS;
   // Another machine: its own database, and none of the old machine's watches.
   store_.reset();
+  segment_.reset();
   watches_.Clear();
   const auto folder = MachineFolder(".");
   if (folder.empty()) return ERROR_CANTOPEN;
   DWORD error = ERROR_SUCCESS;
   store_ = Store::Open(folder / kDatabaseFile, CurrentUserSid(), &error);
   storeGeneration_ = generation;
-  return store_ ? ERROR_SUCCESS : error;
+  if (!store_) return error;
+  const DWORD lastError = GetLastError();
+  segment_ = internal::Segment::SharedForCurrentRoot();
+  SetLastError(lastError);
+  // Without the segment (a root that cannot be written to) no other process is told.
+  return ERROR_SUCCESS;
 }
 
 void State::StartWatcher() {
-  if (watcherRunning_ || stopping_) return;
+  if (watcherRunning_ && watcherSegment_ != segment_ && watcherSegment_) {
+    // The thread sleeps on another machine's count; raise it so it looks again.
+    watcherSegment_->AnnounceRegistryChange();
+  }
+  if (watcherRunning_ || stopping_ || !segment_) return;
   // A thread that ended has left the lock for good; joining it here cannot block on us.
   if (watcher_) watcher_->join();
   lastSeen_ = watches_.OldestArming();
@@ -114,17 +127,19 @@ void State::StartWatcher() {
 
 void State::WatchLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!stopping_ && !watches_.empty()) {
-    wake_.wait_for(lock, kPollInterval);
-    if (stopping_ || watches_.empty()) break;
+  while (!stopping_ && !watches_.empty() && segment_) {
+    // The count is read before the log, so a change committed after the read wakes the
+    // sleep below at once.
+    std::shared_ptr<internal::Segment> segment = watcherSegment_ = segment_;
+    const uint32_t seen = segment->RegistryChanges();
     std::vector<EventRef> fired;
     PollOthers(&fired);
-    if (!fired.empty()) {
-      lock.unlock();
-      Signal(&fired);
-      lock.lock();
-    }
+    lock.unlock();
+    Signal(&fired);
+    segment->AwaitRegistryChange(seen);
+    lock.lock();
   }
+  watcherSegment_.reset();
   watcherRunning_ = false;
 }
 
@@ -138,15 +153,27 @@ void State::PollOthers(std::vector<EventRef>* fired) {
   }
   std::vector<LoggedChange> changes;
   int64_t latest = lastSeen_;
-  if (store_->ChangesOfOthersSince(lastSeen_, &changes, &latest) != ERROR_SUCCESS) return;
+  bool lost = false;
+  if (store_->ChangesOfOthersSince(lastSeen_, &changes, &latest, &lost) != ERROR_SUCCESS) {
+    return;
+  }
   lastSeen_ = latest;
+  if (lost) {
+    // Changes were pruned before this process read them: any watch may have been due.
+    watches_.FireAll(fired);
+    return;
+  }
   for (const auto& logged : changes) watches_.Fire(logged.change, logged.sequence, fired);
+}
+
+void State::Announce() {
+  if (segment_) segment_->AnnounceRegistryChange();
 }
 
 void State::Shutdown() {
   std::unique_lock<std::mutex> lock(mutex_);
   stopping_ = true;
-  wake_.notify_all();
+  if (watcherSegment_) watcherSegment_->AnnounceRegistryChange();
   auto thread = std::move(watcher_);
   lock.unlock();
   if (thread && thread->joinable()) thread->join();
@@ -161,6 +188,7 @@ void State::AfterForkInChild() {
   state.store_.reset();
   static_cast<void>(state.watcher_.release());
   state.watcherRunning_ = false;
+  state.watcherSegment_.reset();
   state.watches_.Forget();
   state.mutex_.unlock();
 }
@@ -223,6 +251,8 @@ DWORD Session::Arm(HKEY key, const OpenKey& open, bool subtree, DWORD filter,
 }
 
 void Session::Dispatch(const ChangeList& changes) {
+  if (changes.empty()) return;
+  state_.Announce();
   for (const auto& change : changes) state_.watches_.Fire(change, 0, &fired_);
 }
 

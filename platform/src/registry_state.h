@@ -1,7 +1,8 @@
 // The registry state of the process: the store of the current machine root (re-opened
 // when the root changes or the process forked), the table of open keys, the armed
-// watches, and the watcher thread that polls the change log for other processes' changes
-// while any watch is armed. Every registry call works through one Session, which holds
+// watches, and the watcher thread that, while any watch is armed, reads the change log
+// whenever another process raised the machine's registry change count (it sleeps on the
+// count's futex while nothing changes). Every registry call works through one Session, which holds
 // the state's lock; any thread may open one.
 #pragma once
 

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <random>
 
 #include "winplat/registry.h"
@@ -13,7 +12,8 @@ namespace {
 
 // Keys by folded path, with ids never reused; the name keeps its created case. Values in
 // creation order.
-// The change log is read by the other processes' watchers and pruned after a minute.
+// The change log is read by the other processes' watchers, which a change wakes; it is
+// pruned in batches, keeping the newest kChangeLogKeep changes.
 constexpr char kSchema[] = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
@@ -34,22 +34,17 @@ CREATE TABLE IF NOT EXISTS key_values(
   UNIQUE(key, fold)
 );
 CREATE TABLE IF NOT EXISTS changes(
-  sequence INTEGER PRIMARY KEY AUTOINCREMENT,
+  sequence INTEGER PRIMARY KEY,
   origin INTEGER NOT NULL,
   path TEXT NOT NULL,
-  bits INTEGER NOT NULL,
-  stamp INTEGER NOT NULL
+  bits INTEGER NOT NULL
 );
-CREATE INDEX IF NOT EXISTS changes_by_stamp ON changes(stamp);
 CREATE TABLE IF NOT EXISTS denied(path TEXT PRIMARY KEY) WITHOUT ROWID;
 )sql";
 
-constexpr int64_t kChangeLogKeepMs = 60 * 1000;
-
-int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+// The newest changes are never pruned, so sequence numbers only grow.
+constexpr int64_t kChangeLogKeep = 4096;
+constexpr int64_t kChangeLogPruneEvery = 256;
 
 int64_t NewOrigin() {
   std::random_device device;
@@ -108,12 +103,10 @@ DWORD Store::FindKey(const KeyPath& key, int64_t* id) {
 DWORD Store::CheckKey(const KeyRef& ref) { return Check(ref, ref.path.Folded(), ERROR_CANTREAD); }
 
 bool Store::Record(const Change& change, ChangeList* changes) {
-  auto insert = db_->Prepare(
-      "INSERT INTO changes(origin, path, bits, stamp) VALUES(?, ?, ?, ?)");
+  auto insert = db_->Prepare("INSERT INTO changes(origin, path, bits) VALUES(?, ?, ?)");
   if (!insert || insert->Bind(1, origin_)
                          .Bind(2, change.path)
                          .Bind(3, static_cast<int64_t>(change.bits))
-                         .Bind(4, NowMs())
                          .Step() != SQLITE_DONE) {
     return false;
   }
@@ -124,9 +117,12 @@ bool Store::Record(const Change& change, ChangeList* changes) {
 DWORD Store::Finish(Transaction& transaction, bool wrote, ChangeList* local,
                     ChangeList* changes) {
   if (!wrote) return ERROR_CANTWRITE;
-  auto prune = db_->Prepare("DELETE FROM changes WHERE stamp < ?");
-  if (!prune || prune->Bind(1, NowMs() - kChangeLogKeepMs).Step() != SQLITE_DONE) {
-    return ERROR_CANTWRITE;
+  const int64_t newest = sqlite3_last_insert_rowid(db_->Handle());
+  if (newest % kChangeLogPruneEvery == 0) {
+    auto prune = db_->Prepare("DELETE FROM changes WHERE sequence <= ?");
+    if (!prune || prune->Bind(1, newest - kChangeLogKeep).Step() != SQLITE_DONE) {
+      return ERROR_CANTWRITE;
+    }
   }
   if (!transaction.Commit()) return ERROR_CANTWRITE;
   changes->insert(changes->end(), local->begin(), local->end());
@@ -228,16 +224,18 @@ bool Store::RemoveValue(const std::string& key, std::u16string_view name) {
 }
 
 DWORD Store::GetValue(const KeyRef& key, std::u16string_view name, StoredValue* value) {
-  Transaction transaction(*db_, Transaction::Kind::kRead);
-  if (!transaction.IsActive()) return ERROR_CANTREAD;
-  const std::string folded = key.path.Folded();
-  const DWORD check = Check(key, folded, ERROR_CANTREAD);
-  if (check != ERROR_SUCCESS) return check;
-  std::optional<StoredValue> found;
-  const DWORD result = FindValue(folded, name, &found);
-  if (result != ERROR_SUCCESS) return result;
-  if (!found) return ERROR_FILE_NOT_FOUND;
-  *value = std::move(*found);
+  // One statement, so the key and its value are read in one snapshot.
+  auto select = db_->Prepare(
+      "SELECT k.id, v.name, v.type, v.data FROM keys AS k "
+      "LEFT JOIN key_values AS v ON v.key = k.path AND v.fold = ?2 WHERE k.path = ?1");
+  if (!select) return ERROR_CANTREAD;
+  const int step = select->Bind(1, key.path.Folded()).Bind(2, FoldName(name)).Step();
+  if (step == SQLITE_DONE) return ERROR_KEY_DELETED;
+  if (step != SQLITE_ROW) return ERROR_CANTREAD;
+  if (key.id != 0 && select->Integer(0) != key.id) return ERROR_KEY_DELETED;
+  if (select->IsNull(1)) return ERROR_FILE_NOT_FOUND;
+  *value = StoredValue{Utf8ToWide(select->Text(1)), static_cast<DWORD>(select->Integer(2)),
+                       select->Blob(3)};
   return ERROR_SUCCESS;
 }
 
@@ -358,7 +356,12 @@ DWORD Store::LatestChange(int64_t* sequence) {
 }
 
 DWORD Store::ChangesOfOthersSince(int64_t sequence, std::vector<LoggedChange>* changes,
-                                  int64_t* latest) {
+                                  int64_t* latest, bool* lost) {
+  Transaction transaction(*db_, Transaction::Kind::kRead);
+  if (!transaction.IsActive()) return ERROR_CANTREAD;
+  auto oldest = db_->Prepare("SELECT MIN(sequence) FROM changes");
+  if (!oldest || oldest->Step() != SQLITE_ROW) return ERROR_CANTREAD;
+  *lost = !oldest->IsNull(0) && oldest->Integer(0) > sequence + 1;
   auto select = db_->Prepare(
       "SELECT sequence, origin, path, bits FROM changes WHERE sequence > ? "
       "ORDER BY sequence");

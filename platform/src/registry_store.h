@@ -103,9 +103,9 @@ class Store {
   // The number of the newest change of the log.
   DWORD LatestChange(int64_t* sequence);
   // Changes of other processes after sequence, oldest first; *latest becomes the newest
-  // number seen.
+  // number seen. *lost is set when changes after sequence were pruned before being read.
   DWORD ChangesOfOthersSince(int64_t sequence, std::vector<LoggedChange>* changes,
-                             int64_t* latest);
+                             int64_t* latest, bool* lost);
 
  private:
   DWORD EnsureKey(const KeyPath& key, bool* created, int64_t* id, ChangeList* changes);

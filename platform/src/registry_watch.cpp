@@ -72,6 +72,10 @@ void WatchList::Fire(const Change& change, int64_t sequence, std::vector<EventRe
       fired);
 }
 
+void WatchList::FireAll(std::vector<EventRef>* fired) {
+  Remove([](const Watch&) { return true; }, fired);
+}
+
 template <typename Predicate>
 void WatchList::Remove(const Predicate& removed, std::vector<EventRef>* fired) {
   auto firing = std::stable_partition(watches_.begin(), watches_.end(),

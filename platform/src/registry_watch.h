@@ -62,6 +62,9 @@ class WatchList {
   // The lowest armedAt of the watches (0 when there are none).
   int64_t OldestArming() const;
 
+  // Removes every watch and moves its event to *fired.
+  void FireAll(std::vector<EventRef>* fired);
+
   // Removes the watches that the change fires and moves their events to *fired.
   // A change of the log (sequence > 0) fires only watches armed before it.
   void Fire(const Change& change, int64_t sequence, std::vector<EventRef>* fired);

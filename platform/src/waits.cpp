@@ -109,7 +109,6 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
   if (waitAll && privateSegment && sharedSegment) return Fail(ERROR_INVALID_PARAMETER);
 
   const ThreadIdentity self = CurrentThread();
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   SegmentLocks locks(privateSegment, sharedSegment);
   for (DWORD i = 0; i < count; ++i) {
     if (!objects[i]->Slot()) return Fail(ERROR_INVALID_HANDLE);
@@ -117,6 +116,7 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
   AbandonEndedOwners(objects, count);
   DWORD result = WAIT_TIMEOUT;
   if (TryAcquire(objects, count, waitAll, self, &result) || milliseconds == 0) return result;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
 
   // The deciding record lives in the shared segment when the wait spans both.
   Segment* decider = sharedSegment ? sharedSegment : privateSegment;

@@ -8,6 +8,12 @@ namespace {
 // How long a statement waits for another process's lock before it fails.
 constexpr int kBusyTimeoutMs = 10000;
 
+// Runs a kept statement without parameters or rows (BEGIN, COMMIT, ROLLBACK).
+bool RunKept(Database& database, const char* sql) {
+  Query query = database.Prepare(sql);
+  return query && query->Step() == SQLITE_DONE;
+}
+
 }  // namespace
 
 std::unique_ptr<Database> Database::Open(const std::string& path, Threading threading) {
@@ -52,17 +58,17 @@ void Database::Abandon() {
 
 Transaction::Transaction(Database& database, Kind kind)
     : database_(database),
-      active_(database.Execute(kind == Kind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN")) {}
+      active_(RunKept(database, kind == Kind::kWrite ? "BEGIN IMMEDIATE" : "BEGIN")) {}
 
 Transaction::~Transaction() {
-  if (active_) database_.Execute("ROLLBACK");
+  if (active_) RunKept(database_, "ROLLBACK");
 }
 
 bool Transaction::Commit() {
   if (!active_) return false;
   active_ = false;
-  if (database_.Execute("COMMIT")) return true;
-  database_.Execute("ROLLBACK");
+  if (RunKept(database_, "COMMIT")) return true;
+  RunKept(database_, "ROLLBACK");
   return false;
 }
 

@@ -105,4 +105,8 @@ std::vector<uint8_t> Statement::Blob(int column) const {
   return bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
 }
 
+bool Statement::IsNull(int column) const {
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+}
+
 }  // namespace vnsqlite

@@ -48,6 +48,8 @@ class Statement {
   std::u16string WideText(int column) const;
   int64_t Integer(int column) const;
   std::vector<uint8_t> Blob(int column) const;
+  // True when the column of the current row is NULL.
+  bool IsNull(int column) const;
 
  private:
   sqlite3_stmt* statement_ = nullptr;
