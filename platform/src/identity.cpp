@@ -148,7 +148,8 @@ struct KeptThread {
   ThreadIdentity identity{};
 };
 
-thread_local KeptThread keptThread;
+// Initial-exec: read without a call on every wait and signal (see kernel_segment.cpp).
+[[gnu::tls_model("initial-exec")]] thread_local KeptThread keptThread;
 
 }  // namespace
 

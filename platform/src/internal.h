@@ -65,7 +65,10 @@ std::shared_ptr<HandleObject> LookupHandle(HANDLE handle);
 // The object a handle names when it is of type T, or null.
 template <typename T>
 std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
-  return std::dynamic_pointer_cast<T>(LookupHandle(handle));
+  std::shared_ptr<HandleObject> object = LookupHandle(handle);
+  T* typed = dynamic_cast<T*>(object.get());
+  // The typed pointer shares the table's reference count without touching it again.
+  return typed ? std::shared_ptr<T>(std::move(object), typed) : nullptr;
 }
 
 // Removes a handle from the table; false when it was not open.

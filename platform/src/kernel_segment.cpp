@@ -38,6 +38,7 @@ struct SegmentLayout {
   uint32_t filesUsed;
   uint32_t registryChanges;   // futex word of the registry's watchers
   uint32_t registryWatchers;  // threads sleeping on it
+  uint32_t registryWatchingProcesses;
   ObjectSlot objects[kSegmentObjects];
   WaitRecord records[kSegmentWaitRecords];
   ProcessRef refs[kSegmentProcessRefs];
@@ -46,7 +47,7 @@ struct SegmentLayout {
 
 namespace {
 
-constexpr uint64_t kMagic = 0x33734f4b6c506e56;  // "VnPlKOs3"
+constexpr uint64_t kMagic = 0x34734f4b6c506e56;  // "VnPlKOs4"
 constexpr char kSharedSegmentFile[] = "kernel-objects";
 
 void InitMutex(pthread_mutex_t* mutex, bool shared) {
@@ -161,13 +162,16 @@ Segment::~Segment() { munmap(layout_, sizeof(SegmentLayout)); }
 
 namespace {
 // The segments whose lock the calling thread holds (at most the private and one shared).
-thread_local const Segment* heldSegments[2] = {nullptr, nullptr};
+// The thread-local state of every wait and signal uses the initial-exec model, read
+// without a call; the library is loaded with the program, before any module.
+[[gnu::tls_model("initial-exec")]] thread_local const Segment* heldSegments[2] = {nullptr,
+                                                                                 nullptr};
 
 // Wake words raised under a lock, woken once the thread holds no segment lock, so that a
 // woken waiter does not at once block on a lock its waker still holds.
 constexpr int kPendingWakes = 16;
-thread_local uint32_t* pendingWakes[kPendingWakes];
-thread_local int pendingWakeCount = 0;
+[[gnu::tls_model("initial-exec")]] thread_local uint32_t* pendingWakes[kPendingWakes];
+[[gnu::tls_model("initial-exec")]] thread_local int pendingWakeCount = 0;
 
 void WakeLater(uint32_t* word) {
   if (pendingWakeCount == kPendingWakes) {
@@ -420,6 +424,18 @@ void Segment::AnnounceRegistryChange() {
   if (__atomic_load_n(&layout_->registryWatchers, __ATOMIC_SEQ_CST) > 0) {
     FutexWake(&layout_->registryChanges);
   }
+}
+
+void Segment::AddRegistryWatcher() {
+  __atomic_add_fetch(&layout_->registryWatchingProcesses, 1, __ATOMIC_SEQ_CST);
+}
+
+void Segment::RemoveRegistryWatcher() {
+  __atomic_sub_fetch(&layout_->registryWatchingProcesses, 1, __ATOMIC_SEQ_CST);
+}
+
+uint32_t Segment::RegistryWatchingProcesses() const {
+  return __atomic_load_n(&layout_->registryWatchingProcesses, __ATOMIC_SEQ_CST);
 }
 
 void Segment::AwaitRegistryChange(uint32_t seen) {

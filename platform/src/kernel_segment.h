@@ -168,6 +168,13 @@ class Segment {
   // Sleeps while the count is still seen.
   void AwaitRegistryChange(uint32_t seen);
 
+  // Counts the processes that have registry watches armed (one each, while they have
+  // any); changes are logged for other processes only while any has. A process that dies
+  // counted stays counted, which only costs log rows.
+  void AddRegistryWatcher();
+  void RemoveRegistryWatcher();
+  uint32_t RegistryWatchingProcesses() const;
+
  private:
   // The identity references are counted under: the process, or nobody in the private
   // segment (which only this process sees, also after fork).

@@ -47,6 +47,11 @@ class State {
   void PollOthers(std::vector<EventRef>* fired);
   // Tells the other processes' watchers that this process committed a change.
   void Announce();
+  // Counts this process among the machine's watching processes while it has watches.
+  void CountAsWatcher();
+  void UncountIfIdle();
+  // Whether a change must go to the log: another process may be watching.
+  bool OthersWatch() const;
 
   static void BeforeFork() { Get().mutex_.lock(); }
   static void AfterForkInParent() { Get().mutex_.unlock(); }
@@ -60,6 +65,7 @@ class State {
   std::shared_ptr<internal::Segment> segment_;
   // The segment the watcher thread sleeps on.
   std::shared_ptr<internal::Segment> watcherSegment_;
+  bool countedAsWatcher_ = false;
   std::unordered_map<uintptr_t, OpenKey> keys_;
   uintptr_t nextKey_ = kFirstKeyHandle;
   WatchList watches_;
@@ -92,14 +98,16 @@ DWORD State::EnsureStore() {
   if (store_ && storeGeneration_ == generation) return ERROR_SUCCESS;
   // Another machine: its own database, and none of the old machine's watches.
   store_.reset();
-  segment_.reset();
   watches_.Clear();
+  UncountIfIdle();
+  segment_.reset();
   const auto folder = MachineFolder(".");
   if (folder.empty()) return ERROR_CANTOPEN;
   DWORD error = ERROR_SUCCESS;
   store_ = Store::Open(folder / kDatabaseFile, CurrentUserSid(), &error);
   storeGeneration_ = generation;
   if (!store_) return error;
+  store_->SetLogGate([this] { return OthersWatch(); });
   const DWORD lastError = GetLastError();
   segment_ = internal::Segment::SharedForCurrentRoot();
   SetLastError(lastError);
@@ -134,6 +142,7 @@ void State::WatchLoop() {
     const uint32_t seen = segment->RegistryChanges();
     std::vector<EventRef> fired;
     PollOthers(&fired);
+    UncountIfIdle();
     lock.unlock();
     Signal(&fired);
     segment->AwaitRegistryChange(seen);
@@ -170,6 +179,22 @@ void State::Announce() {
   if (segment_) segment_->AnnounceRegistryChange();
 }
 
+void State::CountAsWatcher() {
+  if (countedAsWatcher_ || !segment_) return;
+  segment_->AddRegistryWatcher();
+  countedAsWatcher_ = true;
+}
+
+void State::UncountIfIdle() {
+  if (!countedAsWatcher_ || !watches_.empty()) return;
+  if (segment_) segment_->RemoveRegistryWatcher();
+  countedAsWatcher_ = false;
+}
+
+bool State::OthersWatch() const {
+  return !segment_ || segment_->RegistryWatchingProcesses() > (countedAsWatcher_ ? 1u : 0u);
+}
+
 void State::Shutdown() {
   std::unique_lock<std::mutex> lock(mutex_);
   stopping_ = true;
@@ -189,6 +214,7 @@ void State::AfterForkInChild() {
   static_cast<void>(state.watcher_.release());
   state.watcherRunning_ = false;
   state.watcherSegment_.reset();
+  state.countedAsWatcher_ = false;
   state.watches_.Forget();
   state.mutex_.unlock();
 }
@@ -198,6 +224,7 @@ Session::Session() : state_(State::Get()), lock_(state_.mutex_) {
 }
 
 Session::~Session() {
+  state_.UncountIfIdle();
   lock_.unlock();
   Signal(&fired_);
 }
@@ -239,6 +266,8 @@ bool Session::CloseKey(HKEY key) {
 
 DWORD Session::Arm(HKEY key, const OpenKey& open, bool subtree, DWORD filter,
                    HANDLE event) {
+  // Counted first, so every change committed after the log position read below is logged.
+  state_.CountAsWatcher();
   int64_t latest = 0;
   const DWORD result = store().LatestChange(&latest);
   if (result != ERROR_SUCCESS) return result;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <random>
+#include <utility>
 
 #include "winplat/registry.h"
 #include "winplat/text.h"
@@ -103,6 +104,10 @@ DWORD Store::FindKey(const KeyPath& key, int64_t* id) {
 DWORD Store::CheckKey(const KeyRef& ref) { return Check(ref, ref.path.Folded(), ERROR_CANTREAD); }
 
 bool Store::Record(const Change& change, ChangeList* changes) {
+  if (logWanted_ && !logWanted_()) {
+    changes->push_back(change);
+    return true;
+  }
   auto insert = db_->Prepare("INSERT INTO changes(origin, path, bits) VALUES(?, ?, ?)");
   if (!insert || insert->Bind(1, origin_)
                          .Bind(2, change.path)
@@ -110,6 +115,7 @@ bool Store::Record(const Change& change, ChangeList* changes) {
                          .Step() != SQLITE_DONE) {
     return false;
   }
+  lastLogged_ = sqlite3_last_insert_rowid(db_->Handle());
   changes->push_back(change);
   return true;
 }
@@ -117,8 +123,8 @@ bool Store::Record(const Change& change, ChangeList* changes) {
 DWORD Store::Finish(Transaction& transaction, bool wrote, ChangeList* local,
                     ChangeList* changes) {
   if (!wrote) return ERROR_CANTWRITE;
-  const int64_t newest = sqlite3_last_insert_rowid(db_->Handle());
-  if (newest % kChangeLogPruneEvery == 0) {
+  const int64_t newest = std::exchange(lastLogged_, 0);
+  if (newest > 0 && newest % kChangeLogPruneEvery == 0) {
     auto prune = db_->Prepare("DELETE FROM changes WHERE sequence <= ?");
     if (!prune || prune->Bind(1, newest - kChangeLogKeep).Step() != SQLITE_DONE) {
       return ERROR_CANTWRITE;
@@ -349,6 +355,8 @@ DWORD Store::SetDenied(const KeyPath& key, bool denied) {
 }
 
 DWORD Store::LatestChange(int64_t* sequence) {
+  Transaction transaction(*db_, Transaction::Kind::kWrite);
+  if (!transaction.IsActive()) return ERROR_CANTREAD;
   auto select = db_->Prepare("SELECT COALESCE(MAX(sequence), 0) FROM changes");
   if (!select || select->Step() != SQLITE_ROW) return ERROR_CANTREAD;
   *sequence = select->Integer(0);

@@ -100,7 +100,12 @@ class Store {
   DWORD IsDenied(const KeyPath& key, bool* denied);
   DWORD SetDenied(const KeyPath& key, bool denied);
 
-  // The number of the newest change of the log.
+  // Decides, inside each writing transaction, whether its changes go to the log (only
+  // while another process may be watching); without one they always do.
+  void SetLogGate(std::function<bool()> logWanted) { logWanted_ = std::move(logWanted); }
+
+  // The number of the newest change of the log, read holding the write lock, so that a
+  // writer that checks the gate meanwhile sees the caller's watch.
   DWORD LatestChange(int64_t* sequence);
   // Changes of other processes after sequence, oldest first; *latest becomes the newest
   // number seen. *lost is set when changes after sequence were pruned before being read.
@@ -122,7 +127,9 @@ class Store {
                ChangeList* changes);
 
   std::unique_ptr<Database> db_;
-  int64_t origin_;  // tells this process's rows of the change log from the others'
+  int64_t origin_;
+  std::function<bool()> logWanted_;
+  int64_t lastLogged_ = 0;  // the change this process logged last, for batch pruning  // tells this process's rows of the change log from the others'
 };
 
 }  // namespace winplat::registry

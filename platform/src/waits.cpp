@@ -6,8 +6,9 @@
 // of the wait is held by another thread, the sleep is cut into short slices after each
 // of which the owner's liveness is checked, so a dead owner's mutex becomes abandoned.
 #include <algorithm>
-#include <array>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "kernel_objects.h"
 #include "winplat/lasterror.h"
@@ -19,7 +20,25 @@ namespace {
 constexpr DWORD kOwnerCheckSliceMs = 20;
 
 using Clock = std::chrono::steady_clock;
-using ObjectList = std::array<std::shared_ptr<KernelObject>, MAXIMUM_WAIT_OBJECTS>;
+// The objects of one wait, each held while the wait runs. A few fit inline, so the
+// common wait on one object neither allocates nor clears a list of 64.
+class ObjectList {
+ public:
+  explicit ObjectList(DWORD count) {
+    if (count > kInline) spilled_.resize(count);
+  }
+  std::shared_ptr<KernelObject>& operator[](DWORD index) {
+    return spilled_.empty() ? inline_[index] : spilled_[index];
+  }
+  const std::shared_ptr<KernelObject>& operator[](DWORD index) const {
+    return spilled_.empty() ? inline_[index] : spilled_[index];
+  }
+
+ private:
+  static constexpr DWORD kInline = 4;
+  std::shared_ptr<KernelObject> inline_[kInline];
+  std::vector<std::shared_ptr<KernelObject>> spilled_;
+};
 
 DWORD Fail(DWORD error) {
   SetLastError(error);
@@ -90,7 +109,7 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
-  ObjectList objects;
+  ObjectList objects(count);
   Segment* privateSegment = nullptr;
   Segment* sharedSegment = nullptr;
   for (DWORD i = 0; i < count; ++i) {
