@@ -15,15 +15,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 
-#include "summary_reporter.h"
+#include "machine_benchmarks.h"
+#include "ratios.h"
+#include "winplat/handles.h"
 #include "winplat/machine.h"
 #include "winplat/sync.h"
-#include "winplat/handles.h"
 #include "winplat/types.h"
 
 namespace {
@@ -65,8 +64,8 @@ struct SharedWords {
 };
 
 SharedWords* MapSharedWords() {
-  void* memory = mmap(nullptr, sizeof(SharedWords), PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* memory =
+      mmap(nullptr, sizeof(SharedWords), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (memory == MAP_FAILED) std::abort();
   return static_cast<SharedWords*>(memory);
 }
@@ -156,32 +155,12 @@ BENCHMARK(BM_EventPingPong);
 BENCHMARK(BM_RobustMutex);
 BENCHMARK(BM_NamedMutex);
 
-void PrintRatio(const bench::SummaryReporter& reporter, const char* what, const char* measured,
-                const char* anchor) {
-  const double anchorTime = reporter.RealTime(anchor);
-  std::printf("%-58s %8.2fx %s\n", what,
-              anchorTime > 0 ? reporter.RealTime(measured) / anchorTime : 0.0, anchor);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  std::string root = (std::filesystem::temp_directory_path() / "vn-bench-objects-XXXXXX").string();
-  if (mkdtemp(root.data()) == nullptr) {
-    std::perror("bench_named_objects: mkdtemp");
-    return 1;
-  }
-  winplat::SetMachineRoot(root);
-  bench::SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  PrintRatio(reporter, "cross-process SetEvent ping-pong", "BM_EventPingPong",
-             "BM_FutexPingPong");
-  PrintRatio(reporter, "named mutex wait + release", "BM_NamedMutex", "BM_RobustMutex");
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunOnTemporaryMachine(argc, argv, [](const bench::SummaryReporter& reporter) {
+    bench::PrintRatio(reporter, "cross-process SetEvent ping-pong", "BM_EventPingPong",
+                      "BM_FutexPingPong");
+    bench::PrintRatio(reporter, "named mutex wait + release", "BM_NamedMutex", "BM_RobustMutex");
+  });
 }

@@ -17,13 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "summary_reporter.h"
+#include "machine_benchmarks.h"
+#include "ratios.h"
 #include "winplat/handles.h"
 #include "winplat/machine.h"
 #include "winplat/registry.h"
@@ -239,13 +238,6 @@ BENCHMARK(BM_RegistryGet);
 BENCHMARK(BM_PipeHandOver);
 BENCHMARK(BM_WatchAcrossProcesses);
 
-void PrintRatio(const bench::SummaryReporter& reporter, const char* what, const char* measured,
-                const char* anchor) {
-  const double anchorTime = reporter.RealTime(anchor);
-  std::printf("%-58s %8.2fx %s\n", what,
-              anchorTime > 0 ? reporter.RealTime(measured) / anchorTime : 0.0, anchor);
-}
-
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -255,26 +247,12 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  std::string root =
-      (std::filesystem::temp_directory_path() / "vn-bench-registry-XXXXXX").string();
-  if (mkdtemp(root.data()) == nullptr) {
-    std::perror("bench_registry: mkdtemp");
-    return 1;
-  }
-  winplat::SetMachineRoot(root);
-  bench::SummaryReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  PrintRatio(reporter, "registry value set", "BM_RegistrySet", "BM_SqliteUpsert");
-  PrintRatio(reporter, "registry value get", "BM_RegistryGet", "BM_SqliteSelect");
-  PrintRatio(reporter, "change seen by a watch in another process", "BM_WatchAcrossProcesses",
-             "BM_PipeHandOver");
-  std::printf("%-58s %8.3f ms (%zu changes)\n", "  median time of a change seen across processes",
-              Median(g_watchLatencies), g_watchLatencies.size());
-  std::error_code ignored;
-  std::filesystem::remove_all(root, ignored);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunOnTemporaryMachine(argc, argv, [](const bench::SummaryReporter& reporter) {
+    bench::PrintRatio(reporter, "registry value set", "BM_RegistrySet", "BM_SqliteUpsert");
+    bench::PrintRatio(reporter, "registry value get", "BM_RegistryGet", "BM_SqliteSelect");
+    bench::PrintRatio(reporter, "change seen by a watch in another process",
+                      "BM_WatchAcrossProcesses", "BM_PipeHandOver");
+    std::printf("%-58s %8.3f ms (%zu changes)\n", "  median time of a change seen across processes",
+                Median(g_watchLatencies), g_watchLatencies.size());
+  });
 }
