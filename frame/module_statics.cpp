@@ -9,7 +9,10 @@
 //   7. the statics of the rules code
 //   8. the statics of the ratings client
 //   9. the SHA-1 provider of the file-trust component
-// The rules code keeps its reader state per compile, so row 7 holds nothing.
+// The rules code, linked in with the definitions update, keeps its reader state per
+// compile; its process-wide state (the rule counts of the last compile, the rules-file
+// cipher's key) is constant-initialised, so it exists before row 1 and row 7 builds
+// nothing.
 
 #include "frame/module_statics.h"
 

@@ -21,8 +21,9 @@
 #include "framework/DuRnCbk/recording_callback.h"
 #include "framework/host/core/settings_service.h"
 #include "framework_switches.h"
-#include "loader_test_support.h"
+#include "framework_fixture.h"
 #include "vnLib/Paths.h"
+#include "test_files.h"
 #include "zip_fixture.h"
 
 namespace {
@@ -31,11 +32,6 @@ namespace fs = std::filesystem;
 using vntest::ZipEntrySpec;
 
 constexpr char16_t kWebProtection[] = u"Dynamic\\QTA\\Settings\\WebProtection";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
 
 void WriteText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -134,7 +130,7 @@ TEST_F(DefinitionsArchiveTest, CheckNeedsAnArchiveThatOpensAndNoWorkInProgress) 
     std::string bytes;
   };
   for (const Case& c : {Case{"empty", ""}, Case{"garbage", "this is no zip archive at all"},
-                        Case{"truncated", ReadAll(archive_).substr(0, 30)}}) {
+                        Case{"truncated", vntest::ReadAll(archive_).substr(0, 30)}}) {
     WriteText(archive_, c.bytes);
     EXPECT_EQ(handler_->CheckDefsArchive(), STG_E_DOCFILECORRUPT) << c.what;
   }
@@ -150,9 +146,9 @@ TEST_F(DefinitionsArchiveTest, UnpackExtractsEveryEntryWithItsFoldersAndDeletesT
                               {"WebAuth_BrandDomains.vns", "\xFF\xFE", 0}});
   ASSERT_EQ(handler_->UnpackDefs(), S_OK);
   EXPECT_FALSE(fs::exists(archive_));
-  EXPECT_EQ(ReadAll(defs_ / "Identifiers.xml"), "<ids/>");
-  EXPECT_EQ(ReadAll(defs_ / "sub/deeper/Rules.XML"), "<rules/>");
-  EXPECT_EQ(ReadAll(defs_ / "WebAuth_BrandDomains.vns"), "\xFF\xFE");
+  EXPECT_EQ(vntest::ReadAll(defs_ / "Identifiers.xml"), "<ids/>");
+  EXPECT_EQ(vntest::ReadAll(defs_ / "sub/deeper/Rules.XML"), "<rules/>");
+  EXPECT_EQ(vntest::ReadAll(defs_ / "WebAuth_BrandDomains.vns"), "\xFF\xFE");
   EXPECT_EQ(StoredFlag(), 0);
 }
 
@@ -187,7 +183,7 @@ TEST_F(DefinitionsArchiveTest, ExtractionNeverFollowsALinkedFolder) {
   vntest::WriteZip(archive_, {{"linked.xml", "<new/>"}, {"sub/x.xml", "x"}});
   EXPECT_EQ(handler_->UnpackDefs(), E_UNEXPECTED);
   EXPECT_TRUE(fs::is_empty(elsewhere));
-  EXPECT_EQ(ReadAll(defs_ / "linked.xml"), "<new/>");  // the link itself was replaced
+  EXPECT_EQ(vntest::ReadAll(defs_ / "linked.xml"), "<new/>");  // the link itself was replaced
   EXPECT_FALSE(fs::is_symlink(defs_ / "linked.xml"));
   EXPECT_TRUE(fs::exists(archive_));
 }
@@ -195,7 +191,7 @@ TEST_F(DefinitionsArchiveTest, ExtractionNeverFollowsALinkedFolder) {
 TEST_F(DefinitionsArchiveTest, AnEntryThatCannotBeReadFailsTheUnpackAndKeepsTheArchive) {
   vntest::WriteZip(archive_, {{"first.xml", "<first/>", 0},
                               {"Identifiers.xml", "identifiers of the rules", 0}});
-  std::string bytes = ReadAll(archive_);
+  std::string bytes = vntest::ReadAll(archive_);
   const size_t data = bytes.find("identifiers of the rules");
   ASSERT_NE(data, std::string::npos);
   bytes[data] = 'I';  // the stored CRC no longer matches
@@ -203,7 +199,7 @@ TEST_F(DefinitionsArchiveTest, AnEntryThatCannotBeReadFailsTheUnpackAndKeepsTheA
 
   EXPECT_EQ(handler_->UnpackDefs(), E_UNEXPECTED);
   EXPECT_EQ(handler_->ErrorCode(), CQTARNEHandler::kUnpackFailed);
-  EXPECT_EQ(ReadAll(archive_), bytes);
+  EXPECT_EQ(vntest::ReadAll(archive_), bytes);
   EXPECT_FALSE(fs::exists(defs_ / "Identifiers.xml"));
   EXPECT_EQ(StoredFlag(), 1);
   EXPECT_EQ(handler_->CheckDefsArchive(), E_FAIL);  // until a pack succeeds
@@ -238,13 +234,13 @@ TEST_F(DefinitionsArchiveTest, PackAddsXmlFastThenVnsAtTheDefaultLevelAndDeletes
   }
   EXPECT_EQ(Listing(defs_),
             (std::set<std::string>{"QtaDefs.qtz", "sub", "notes.txt", "link.xml", "fifo.xml"}));
-  EXPECT_EQ(ReadAll(defs_.parent_path() / "outside.xml"), "outside");
+  EXPECT_EQ(vntest::ReadAll(defs_.parent_path() / "outside.xml"), "outside");
   EXPECT_EQ(StoredFlag(), 0);
 
   // And the archive unpacks to the same files.
   ASSERT_EQ(handler_->CheckDefsArchive(), S_OK);
   ASSERT_EQ(handler_->UnpackDefs(), S_OK);
-  EXPECT_EQ(ReadAll(defs_ / "sub/A.XML"), std::string(4000, 'a'));
+  EXPECT_EQ(vntest::ReadAll(defs_ / "sub/A.XML"), std::string(4000, 'a'));
 }
 
 TEST_F(DefinitionsArchiveTest, PackAddsToAnArchiveThatExists) {
@@ -270,7 +266,7 @@ TEST_F(DefinitionsArchiveTest, AFailedPackKeepsEverySourceFileAndTheOldArchive) 
   EXPECT_EQ(packed, E_UNEXPECTED);
   EXPECT_EQ(handler_->ErrorCode(), CQTARNEHandler::kPackVnsFailed);
   EXPECT_TRUE(fs::exists(defs_ / "big.vns"));
-  EXPECT_EQ(ReadAll(defs_ / "big.vns"), noise);
+  EXPECT_EQ(vntest::ReadAll(defs_ / "big.vns"), noise);
   EXPECT_EQ(StoredFlag(), 1);
   // The rule files went in first and are safe in the archive before they were deleted.
   const std::vector<vntest::ZipDirectoryEntry> entries = vntest::ReadZipDirectory(archive_);
@@ -285,7 +281,7 @@ TEST_F(DefinitionsArchiveTest, AFailedPackKeepsEverySourceFileAndTheOldArchive) 
 
 TEST_F(DefinitionsArchiveTest, AFailedXmlPackLeavesTheArchiveAndEveryFileAsTheyWere) {
   vntest::WriteZip(archive_, {{"old.xml", "<old/>"}});
-  const std::string oldArchive = ReadAll(archive_);
+  const std::string oldArchive = vntest::ReadAll(archive_);
   const std::string noise = Incompressible(8 * 1024 * 1024);
   WriteText(defs_ / "big.xml", noise);
   WriteText(defs_ / "c.vns", "c");
@@ -296,7 +292,7 @@ TEST_F(DefinitionsArchiveTest, AFailedXmlPackLeavesTheArchiveAndEveryFileAsTheyW
   EXPECT_EQ(packed, E_UNEXPECTED);
   EXPECT_EQ(handler_->ErrorCode(), CQTARNEHandler::kPackXmlFailed);
   EXPECT_EQ(Listing(defs_), before);
-  EXPECT_EQ(ReadAll(archive_), oldArchive);
+  EXPECT_EQ(vntest::ReadAll(archive_), oldArchive);
   EXPECT_EQ(StoredFlag(), 1);
 }
 
