@@ -17,7 +17,26 @@
 #include "vnSettings/ISettingsManager.h"
 #include "winplat/types.h"
 
-class CSettingsHelper : public ITalBaseImpl<CTalThreadSafeRefCount> {
+// The settings operations of a helper object: slots 3 to 9 of its table, after the
+// object base's three. Slot 4 is not implemented.
+template <class ObjectBase>
+class CSettingsHelperTemplate : public ObjectBase {
+ public:
+  virtual HRESULT Initialize() = 0;
+  virtual HRESULT NotImplemented() { return E_NOTIMPL; }
+  virtual HRESULT GetSettingsScoped(bool user, const char16_t* key,
+                                    vnSettings::ISettings** out) = 0;
+  virtual HRESULT CreateSettingsScoped(bool user, const char16_t* key,
+                                       vnSettings::ISettings** out) = 0;
+  virtual HRESULT PutSettings(vnSettings::ISettings* settings) = 0;
+  virtual HRESULT KeyOperation(const char16_t* key) = 0;
+  virtual HRESULT EnumSubKeys(const char16_t* key, vnSettings::ISettingsEnum** out) = 0;
+
+ protected:
+  CSettingsHelperTemplate() = default;
+};
+
+class CSettingsHelper : public CSettingsHelperTemplate<ITalBaseImpl<CTalThreadSafeRefCount>> {
  public:
   // The longest string value GetString reads, in characters with the terminator.
   static constexpr uint32_t kMaxStringChars = 16 * 1024 * 1024;
@@ -29,7 +48,7 @@ class CSettingsHelper : public ITalBaseImpl<CTalThreadSafeRefCount> {
   // Creates the settings manager and registers the current user (a failure to register is
   // only traced). S_OK, also when already initialised; E_FAIL when the manager cannot be
   // made or the user's name is unknown; E_OUTOFMEMORY.
-  HRESULT Initialize();
+  HRESULT Initialize() override;
 
   // The settings object of an existing `key` into *out: the manager's result unchanged.
   // E_FAIL before Initialize, E_INVALIDARG for a null `out`, E_OUTOFMEMORY.
@@ -51,15 +70,16 @@ class CSettingsHelper : public ITalBaseImpl<CTalThreadSafeRefCount> {
   // `user` set they use the current user's store, else the machine-wide one.
 
   // The settings object of an existing `key` into *out: the manager's result.
-  HRESULT GetSettingsScoped(bool user, const char16_t* key, vnSettings::ISettings** out);
+  HRESULT GetSettingsScoped(bool user, const char16_t* key, vnSettings::ISettings** out) override;
   // A settings object of `key` into *out, stored at once: S_OK, or E_FAIL (*out null).
-  HRESULT CreateSettingsScoped(bool user, const char16_t* key, vnSettings::ISettings** out);
+  HRESULT CreateSettingsScoped(bool user, const char16_t* key,
+                               vnSettings::ISettings** out) override;
   // Stores the changes of `settings`: the manager's result.
-  HRESULT PutSettings(vnSettings::ISettings* settings);
+  HRESULT PutSettings(vnSettings::ISettings* settings) override;
   // The manager's key query of `key`: its result.
-  HRESULT KeyOperation(const char16_t* key);
+  HRESULT KeyOperation(const char16_t* key) override;
   // An enumerator of the subkeys of `key` into *out: S_OK, or E_FAIL.
-  HRESULT EnumSubKeys(const char16_t* key, vnSettings::ISettingsEnum** out);
+  HRESULT EnumSubKeys(const char16_t* key, vnSettings::ISettingsEnum** out) override;
 
  private:
   HRESULT InitializeLocked();

@@ -38,14 +38,33 @@ endif()
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 
-# vn_add_module(<name> SOURCES ...): a loadable module that keeps its product file name
-# ("<name>.dll"), exports only what its sources mark visible, and binds its own symbols
-# first so two modules never share a live-object count through interposition.
+# vn_module_exports(<target> name...): the module exports exactly the functions named,
+# through a version script of its own; everything else, template code of the standard
+# library included, stays inside it.
+function(vn_module_exports target)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+  list(JOIN ARGN ";\n    " names)
+  file(CONFIGURE OUTPUT ${script} CONTENT "{\n  global:\n    ${names};\n  local: *;\n};\n")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${script})
+endfunction()
+
+# The entry points of a framework module, exported when vn_add_module is given no list.
+set(VN_MODULE_ENTRY_POINTS GetFactory GetObjectCount DllEntryPoint)
+
+# vn_add_module(<name> SOURCES ... [EXPORTS name...]): a loadable module that keeps its
+# product file name ("<name>.dll"), exports only its entry points (the framework's unless
+# EXPORTS names others), and binds its own symbols first so two modules never share a
+# live-object count through interposition.
 function(vn_add_module name)
-  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;EXPORTS" ${ARGN})
   add_library(${name} MODULE ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name})
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic -Wl,-z,now -Wl,--no-undefined)
+  if(NOT ARG_EXPORTS)
+    set(ARG_EXPORTS ${VN_MODULE_ENTRY_POINTS})
+  endif()
+  vn_module_exports(${name} ${ARG_EXPORTS})
 endfunction()
 
 # vn_add_test(<label> SOURCES ... LIBS ...): one GoogleTest binary per source folder,

@@ -42,7 +42,7 @@ CFeatureSettingsHelper* CFeatureSettingsHelper::GetInstance() {
 }
 
 VNRESULT CFeatureSettingsHelper::PostConstruct() {
-  VN_TRACE_INFO(12);
+  VN_TRACE_INFO(18);
   CRefPtr<vnSettings::ISettingsManager> manager;
   const VNRESULT created = managerHelper_.Create(manager.Receive());
   if (created < 0) {
@@ -67,7 +67,7 @@ void CFeatureSettingsHelper::PreDestroy() {
   settingsManager_.Release();
 }
 
-CFeatureSettingsHelper::~CFeatureSettingsHelper() { VN_TRACE_INFO(11); }
+CFeatureSettingsHelper::~CFeatureSettingsHelper() { VN_TRACE_INFO(17); }
 
 HRESULT CFeatureSettingsHelper::PutDword(const char16_t* key, const char16_t* name,
                                          uint32_t value) {

@@ -27,6 +27,8 @@ class CTalThreadSafeRefCount {
   std::atomic<int32_t> count_{0};
 };
 
+// The object base: the three slots every framework object's table begins with, the
+// reference count, and the owner, which the owner operations of CTalOwnerSlots expose.
 template <class RefCountPolicy>
 class ITalBaseImpl {
  public:
@@ -42,33 +44,14 @@ class ITalBaseImpl {
   virtual VNRESULT PostConstruct() { return VN_OK; }
   // Slot 2. Run by the last Release before the object is deleted.
   virtual void PreDestroy() {}
-  // The stored owner, without an added reference.
-  virtual ITalOwner* GetOwner() { return owner_.Get(); }
-  // Stores `owner` (or none) with a reference of its own; no module lock is taken.
-  virtual VNRESULT SetOwner(ITalOwner* owner) {
-    owner_.Assign(owner);
-    return VN_OK;
-  }
-  // Takes the module lock of a non-null `owner` first; its failure is returned and the
-  // previous owner stays. Then stores `owner` as SetOwner does.
-  virtual VNRESULT LockAndSetOwner(ITalOwner* owner) {
-    if (owner != nullptr) {
-      const VNRESULT locked = owner->LockModule(vnTal::ThisModule());
-      if (locked < 0) return locked;
-    }
-    SetOwner(owner);
-    return VN_OK;
-  }
 
  protected:
   ITalBaseImpl() { vnTal::IncrementObjectCount(); }
 
   // Adds one reference; returns the new count.
   int32_t AddRefObject() { return refCount_.Increment(); }
-
   // Subtracts one reference without destroying anything; returns the new count.
   int32_t DecrementRefCount() { return refCount_.Decrement(); }
-
   // Gives back one reference; at zero destroys the object and returns 0.
   int32_t ReleaseObject() {
     const int32_t count = DecrementRefCount();
@@ -90,9 +73,44 @@ class ITalBaseImpl {
     }
   }
 
+  // The stored owner, without an added reference.
+  ITalOwner* StoredOwner() { return owner_.Get(); }
+  // Stores `owner` (or none) with a reference of its own; no module lock is taken.
+  void StoreOwner(ITalOwner* owner) { owner_.Assign(owner); }
+  // Takes the module lock of a non-null `owner` first; its failure is returned and the
+  // previous owner stays. Then stores `owner`.
+  VNRESULT LockAndStoreOwner(ITalOwner* owner) {
+    if (owner != nullptr) {
+      const VNRESULT locked = owner->LockModule(vnTal::ThisModule());
+      if (locked < 0) return locked;
+    }
+    StoreOwner(owner);
+    return VN_OK;
+  }
+
  private:
   RefCountPolicy refCount_;
   CRefPtr<ITalOwner> owner_;
+};
+
+// The three owner operations, in the table after the slots of `Base` (an object base, or
+// one that adds slots of its own to it).
+template <class Base>
+class CTalOwnerSlots : public Base {
+ public:
+  // The stored owner, without an added reference.
+  virtual ITalOwner* GetOwner() { return this->StoredOwner(); }
+  // Stores `owner` (or none) with a reference of its own; no module lock is taken.
+  virtual VNRESULT SetOwner(ITalOwner* owner) {
+    this->StoreOwner(owner);
+    return VN_OK;
+  }
+  // Takes the module lock of a non-null `owner` first; its failure is returned and the
+  // previous owner stays. Then stores `owner` as SetOwner does.
+  virtual VNRESULT LockAndSetOwner(ITalOwner* owner) { return this->LockAndStoreOwner(owner); }
+
+ protected:
+  CTalOwnerSlots() = default;
 };
 
 // True when `id` equals one of kIds.
@@ -103,7 +121,7 @@ bool IsAnyTALGUID(const _TALGUID& id) {
 
 // A framework class that answers `Interface` (and IID_TalBase) on the object base.
 template <class Interface, const _TALGUID&... kAnswered>
-class CTalObject : public ITalBaseImpl<CTalThreadSafeRefCount>, public Interface {
+class CTalObject : public CTalOwnerSlots<ITalBaseImpl<CTalThreadSafeRefCount>>, public Interface {
  public:
   // Stores the Interface pointer with a reference for IID_TalBase and kAnswered;
   // otherwise null and VN_E_NOINTERFACE. A null `out` or `iid` is VN_E_INVALIDARG.
@@ -121,9 +139,10 @@ class CTalObject : public ITalBaseImpl<CTalThreadSafeRefCount>, public Interface
   int32_t Release() override { return ReleaseObject(); }
 
   // The owner operations, also where Interface declares them in its own table.
-  ITalOwner* GetOwner() override { return ITalBaseImpl::GetOwner(); }
-  VNRESULT SetOwner(ITalOwner* owner) override { return ITalBaseImpl::SetOwner(owner); }
-  VNRESULT LockAndSetOwner(ITalOwner* owner) override {
-    return ITalBaseImpl::LockAndSetOwner(owner);
+  ITalOwner* GetOwner() override { return StoredOwner(); }
+  VNRESULT SetOwner(ITalOwner* owner) override {
+    StoreOwner(owner);
+    return VN_OK;
   }
+  VNRESULT LockAndSetOwner(ITalOwner* owner) override { return LockAndStoreOwner(owner); }
 };

@@ -26,7 +26,8 @@
 
 namespace rules {
 
-class Configuration final : public ITalBaseImpl<CTalThreadSafeRefCount>, public ITalBase {
+class Configuration final : public CTalOwnerSlots<ITalBaseImpl<CTalThreadSafeRefCount>>,
+                            public ITalBase {
  public:
   // Tags of the trusted-domain lists that the tag searches are built from.
   static constexpr int32_t kUTTag = 8;

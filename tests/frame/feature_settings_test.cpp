@@ -24,6 +24,9 @@ using vntest::BinFolder;
 // {5A93F0C2-7E14-4B68-9D3A-E2C6805B17F9}, the feature-settings unit.
 constexpr GUID kFeatureSettingsUnit = {
     0x5A93F0C2, 0x7E14, 0x4B68, {0x9D, 0x3A, 0xE2, 0xC6, 0x80, 0x5B, 0x17, 0xF9}};
+// {C47D1E08-6B29-4F3A-8E15-92A0D6B3E7C5}, the settings-manager helper's unit.
+constexpr GUID kSettingsManagerHelperUnit = {
+    0xC47D1E08, 0x6B29, 0x4F3A, {0x8E, 0x15, 0x92, 0xA0, 0xD6, 0xB3, 0xE7, 0xC5}};
 constexpr char16_t kStatisticsKey[] = u"Dynamic\\QTA\\Settings\\Statistics";
 
 bool IsMapped(const std::filesystem::path& module) {
@@ -72,7 +75,9 @@ TEST_F(FeatureSettingsTest, WithoutTheServiceThereIsNoInstanceAndVnSetIsNeverLoa
     InstanceRef none;
     EXPECT_EQ(none.instance, nullptr);
     EXPECT_EQ(traces.Numbers(kFeatureSettingsUnit),
-              (std::vector<uint16_t>{11, 12, 13, 12, 16, 15, 11}));
+              (std::vector<uint16_t>{11, 18, 13, 12, 16, 15, 17}));
+    // The probe of the service traces 12 in the settings-manager helper's own unit.
+    EXPECT_EQ(traces.Numbers(kSettingsManagerHelperUnit), (std::vector<uint16_t>{12, 10}));
   }
   EXPECT_FALSE(IsMapped(folder / "vnSet.dll"));
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -76,6 +79,26 @@ class ModuleTest : public vntest::MachineRootTest {
   GetObjectCountProc getObjectCount_ = nullptr;
   int32_t startCount_ = 0;
 };
+
+// The module's dynamic symbol table holds its three entry points and nothing else: no
+// template code of the standard library that another module could bind to.
+TEST(ModuleExports, OnlyTheEntryPoints) {
+  if (::access("/usr/bin/nm", X_OK) != 0) GTEST_SKIP() << "the nm command is not installed";
+  const std::filesystem::path path =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "qtSvcPlg.dll";
+  const std::string command =
+      "/usr/bin/nm -D --defined-only --format=just-symbols '" + path.string() + "'";
+  FILE* listing = ::popen(command.c_str(), "r");
+  ASSERT_NE(listing, nullptr);
+  std::vector<std::string> symbols;
+  char line[4096];
+  while (std::fgets(line, sizeof line, listing) != nullptr) {
+    symbols.emplace_back(line, std::strcspn(line, "\n"));
+  }
+  ASSERT_EQ(::pclose(listing), 0);
+  std::sort(symbols.begin(), symbols.end());
+  EXPECT_EQ(symbols, (std::vector<std::string>{"DllEntryPoint", "GetFactory", "GetObjectCount"}));
+}
 
 TEST_F(ModuleTest, GetFactoryRefusesANullOutPointerAndAnyOneByteChange) {
   EXPECT_EQ(getFactory_(&kPlugInId, nullptr), VN_E_INVALIDARG);

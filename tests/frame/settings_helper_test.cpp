@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "allocation_probe.h"
 #include "fake_settings_keys.h"
 #include "frame/ref_ptr.h"
 #include "framework_switches.h"
 #include "loader_test_support.h"
+#include "slot_probe.h"
 #include "winplat/user.h"
 
 namespace {
@@ -22,6 +24,9 @@ using vntest::BinFolder;
 constexpr GUID kSettingsHelperUnit = {
     0xE1F6A83D, 0x2C57, 0x4B90, {0x8A, 0x4E, 0x36, 0xD7, 0xC0, 0xB9, 0x25, 0xE8}};
 constexpr char16_t kConfigKey[] = u"Dynamic\\QTA\\Config\\Lumora\\Config";
+// {2D7C4A19-8E35-4B62-9F0D-7A1E6C3B58F4}, the unit of the error reports.
+constexpr GUID kErrorReportUnit = {
+    0x2D7C4A19, 0x8E35, 0x4B62, {0x9F, 0x0D, 0x7A, 0x1E, 0x6C, 0x3B, 0x58, 0xF4}};
 
 class SettingsHelperTest : public vntest::CoreBoundTest {
  protected:
@@ -44,6 +49,23 @@ TEST_F(SettingsHelperTest, NothingWorksUntilInitializeReachesTheManager) {
   vntest::ScopedSettingsService service;
   ASSERT_EQ(settings.Initialize(), S_OK);
   EXPECT_EQ(settings.Initialize(), S_OK);
+}
+
+// The object base's three slots, then the settings operations; slot 4 is not implemented.
+TEST_F(SettingsHelperTest, SlotsAreTheObjectBaseThenTheSettingsOperations) {
+  using vntest::SlotOf;
+  EXPECT_EQ(SlotOf(&CSettingsHelper::PostConstruct), 1u);
+  EXPECT_EQ(SlotOf(&CSettingsHelper::PreDestroy), 2u);
+  EXPECT_EQ(SlotOf(&CSettingsHelper::Initialize), 3u);
+  EXPECT_EQ(SlotOf(&CSettingsHelper::NotImplemented), 4u);
+  EXPECT_EQ(SlotOf(&CSettingsHelper::GetSettingsScoped), 5u);
+  EXPECT_EQ(SlotOf(&CSettingsHelper::CreateSettingsScoped), 6u);
+  EXPECT_EQ(SlotOf(&CSettingsHelper::PutSettings), 7u);
+  EXPECT_EQ(SlotOf(&CSettingsHelper::KeyOperation), 8u);
+  EXPECT_EQ(SlotOf(&CSettingsHelper::EnumSubKeys), 9u);
+  CSettingsHelper settings;
+  CSettingsHelperTemplate<ITalBaseImpl<CTalThreadSafeRefCount>>& table = settings;
+  EXPECT_EQ(table.NotImplemented(), E_NOTIMPL);
 }
 
 TEST_F(SettingsHelperTest, InitializeRegistersTheCurrentUser) {
@@ -128,6 +150,36 @@ TEST_F(SettingsHelperTest, GetStringGoesOnOnlyAfterASaneSizeProbe) {
   EXPECT_EQ(settings.GetString(fixture::kHugeStringKey, u"Content", &text), E_FAIL);
   EXPECT_EQ(settings.GetString(fixture::kNullSettingsKey, u"Content", &text), E_FAIL);
   EXPECT_EQ(traces.Numbers(kSettingsHelperUnit), (std::vector<uint16_t>{12, 13}));
+}
+
+// A guarded operation that runs out of memory reports an error record that names the
+// helper's source unit and the operation's own line, and gives E_OUTOFMEMORY; the helper
+// works on afterwards.
+TEST_F(SettingsHelperTest, AnAllocationFailureIsRecordedWithTheOperationsLine) {
+  vntest::ScopedSettingsService service;
+  CSettingsHelper settings;
+  ASSERT_EQ(settings.Initialize(), S_OK);
+  const std::u16string longText(3000, u'x');
+  ASSERT_EQ(settings.PutString(kConfigKey, u"Text", longText.c_str()), S_OK);
+  std::u16string text;
+  vntest::ScopedTraceSink traces;
+  {
+    // The buffer GetString reads the value into, with its terminator: the second of that
+    // size, after the settings manager's copy for the size probe.
+    vntest::ScopedAllocationFailure failure((longText.size() + 1) * sizeof(char16_t), 2);
+    EXPECT_EQ(settings.GetString(kConfigKey, u"Text", &text), E_OUTOFMEMORY);
+    EXPECT_TRUE(failure.Failed());
+  }
+  const std::vector<uint8_t> expected = vntest::TraceTextBytes(
+      u"std::bad_alloc (19): std::bad_alloc at ..\\..\\Include\\qtSettingsHelper(104)");
+  bool traced = false;
+  for (const winplat::TraceRecord& record : traces.Records(kErrorReportUnit)) {
+    traced = traced || (record.number == 12 && record.arguments.size() == 2 &&
+                        record.arguments[1] == expected);
+  }
+  EXPECT_TRUE(traced);
+  EXPECT_EQ(settings.GetString(kConfigKey, u"Text", &text), S_OK);
+  EXPECT_EQ(text, longText);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "frame/feature_settings_helper.h"
 #include "frame/object_count.h"
 #include "frame/singleton_base.h"
+#include "slot_probe.h"
 #include "vnLib/CoreApi.h"
 
 namespace {
@@ -62,6 +64,21 @@ TEST_F(SingletonTest, LastReleaseClearsTheInstanceAndDestroysIt) {
   // A later lookup makes a new instance.
   CTestSingleton::GetInstance()->Release();
   EXPECT_EQ(CTestSingleton::destroyed, 2);
+}
+
+// One table: the object base's three slots, the three ITalBase slots, then the owner
+// operations.
+TEST(SingletonSlots, ObjectBaseThenTalBaseThenOwner) {
+  using Base = ITalBaseImpl<CTalPlainRefCount>;
+  using vntest::SlotOf;
+  EXPECT_EQ(SlotOf(&Base::PostConstruct), 1u);
+  EXPECT_EQ(SlotOf(&Base::PreDestroy), 2u);
+  EXPECT_EQ(SlotOf(&CFeatureSettingsHelper::QueryInterface), 3u);
+  EXPECT_EQ(SlotOf(&CFeatureSettingsHelper::AddRef), 4u);
+  EXPECT_EQ(SlotOf(&CFeatureSettingsHelper::Release), 5u);
+  EXPECT_EQ(SlotOf(&CFeatureSettingsHelper::GetOwner), 6u);
+  EXPECT_EQ(SlotOf(&CFeatureSettingsHelper::SetOwner), 7u);
+  EXPECT_EQ(SlotOf(&CFeatureSettingsHelper::LockAndSetOwner), 8u);
 }
 
 }  // namespace

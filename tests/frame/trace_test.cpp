@@ -136,6 +136,8 @@ TEST_F(TraceTest, NothingIsWrittenAfterUnregistration) {
   EXPECT_TRUE(Records().empty());
 }
 
+// The record adds the kind and the exception's own name and message to the place it is
+// given, and traces them as one text beside the name.
 TEST_F(TraceTest, ACaughtAllocationFailureIsRecordedAndTracedAsStatement12) {
   Start(2, 1);
   vnLib::CExceptionInfo record;
@@ -143,15 +145,16 @@ TEST_F(TraceTest, ACaughtAllocationFailureIsRecordedAndTracedAsStatement12) {
   EXPECT_EQ(record.GetExceptionType(), 19u);
   EXPECT_EQ(std::u16string(record.GetName()), u"std::bad_alloc");
   EXPECT_EQ(std::u16string(record.GetMessage()), u"std::bad_alloc");
-  EXPECT_EQ(record.GetLine(), 532u);
+  const std::u16string text =
+      u"std::bad_alloc (19): std::bad_alloc at ..\\..\\Include\\qtSettingsHelper(532)";
+  EXPECT_EQ(std::u16string(record.GetText()), text);
 
   const std::vector<winplat::TraceRecord> records = Records();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_TRUE(records[0].message == kErrorReportUnit);
   EXPECT_EQ(records[0].number, 12);
   EXPECT_EQ(records[0].arguments,
-            (std::vector<Bytes>{TraceTextBytes(u"std::bad_alloc"),
-                                TraceTextBytes(record.GetText())}));
+            (std::vector<Bytes>{TraceTextBytes(u"std::bad_alloc"), TraceTextBytes(text)}));
 }
 
 }  // namespace

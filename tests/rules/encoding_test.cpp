@@ -230,7 +230,7 @@ TEST_F(EncodingTraceTest, MalformedStreamsFailCleanlyWithTheirTrace) {
   for (const MalformedStream& malformed : cases) {
     SCOPED_TRACE(malformed.what);
     TraceCapture traces(machineRoot() / (std::string(malformed.what) + ".log"), 2);
-    testing::AllocationProbe probe;
+    vntest::AllocationProbe probe;
     ConfigurationPtr configuration = NewConfiguration();
     IndicatorsData indicators;
     MemoryFile reader = ReaderOver(malformed.stream);

@@ -75,7 +75,7 @@ TEST(LoaderFuzzTest, MutatedStreamsNeverCrashOrOverAllocate) {
   size_t rejected = 0;
   for (int round = 0; round < 4000; ++round) {
     const Bytes stream = mutator.Mutate(round % 2 == 0 ? sample : mutator.Mutate(sample));
-    testing::AllocationProbe probe;
+    vntest::AllocationProbe probe;
     ConfigurationPtr configuration = NewConfiguration();
     IndicatorsData indicators;
     MemoryFile reader;
@@ -105,7 +105,7 @@ TEST_F(LoaderFileFuzzTest, RandomAndMutatedFilesNeverCrashOrOverAllocate) {
       file = mutator.Mutate(valid);
     }
     testing::WriteFileBytes(path, file);
-    testing::AllocationProbe probe;
+    vntest::AllocationProbe probe;
     ConfigurationPtr configuration = NewConfiguration();
     IndicatorsData indicators;
     MemoryFile reader;

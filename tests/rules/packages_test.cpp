@@ -361,7 +361,7 @@ TEST_F(PackagesTest, HugeFileCountFailsWithoutALargeAllocation) {
   WriteFileBytes(path, PackedBundle(PlainBundle(0xFFFFFFFF).bytes));
   testing::ConfigurationPtr configuration = NewConfiguration();
   IndicatorsData indicators;
-  testing::AllocationProbe probe;
+  vntest::AllocationProbe probe;
   EXPECT_FALSE(Unpack(path.string(), *configuration, indicators, {}));
   EXPECT_LT(probe.Largest(), size_t{1} << 20);
 }

@@ -141,7 +141,7 @@ TEST_F(RulesFileTest, MalformedFilesFailCleanlyWithoutLargeAllocations) {
     const std::string path = PathOf("malformed.dat");
     WriteFileBytes(path, malformed.bytes);
     TraceCapture traces(machineRoot() / (std::string(malformed.what) + ".log"), 2);
-    testing::AllocationProbe probe;
+    vntest::AllocationProbe probe;
     ConfigurationPtr configuration = NewConfiguration();
     IndicatorsData indicators;
     MemoryFile file;

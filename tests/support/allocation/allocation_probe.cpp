@@ -4,11 +4,16 @@
 #include <cstdlib>
 #include <new>
 
-namespace rules::testing {
+namespace vntest {
 namespace {
 
 std::atomic<bool> g_probing{false};
 std::atomic<size_t> g_largest{0};
+// The size of the next allocation that fails; 0 when none is to fail.
+thread_local size_t t_failingSize = 0;
+// Allocations of that size left to pass before the one that fails.
+thread_local size_t t_sizedToPass = 0;
+thread_local bool t_failed = false;
 
 void Record(size_t size) {
   if (!g_probing.load(std::memory_order_relaxed)) return;
@@ -17,7 +22,29 @@ void Record(size_t size) {
   }
 }
 
+// True when an allocation of `size` bytes is the one to fail.
+bool FailsNow(size_t size) {
+  if (t_failingSize == 0 || size != t_failingSize) return false;
+  if (t_sizedToPass > 0) {
+    --t_sizedToPass;
+    return false;
+  }
+  t_failingSize = 0;
+  t_failed = true;
+  return true;
+}
+
 }  // namespace
+
+ScopedAllocationFailure::ScopedAllocationFailure(size_t bytes, size_t occurrence) {
+  t_failed = false;
+  t_failingSize = bytes;
+  t_sizedToPass = occurrence > 0 ? occurrence - 1 : 0;
+}
+
+ScopedAllocationFailure::~ScopedAllocationFailure() { t_failingSize = 0; }
+
+bool ScopedAllocationFailure::Failed() const { return t_failed; }
 
 AllocationProbe::AllocationProbe() {
   g_largest = 0;
@@ -28,7 +55,7 @@ AllocationProbe::~AllocationProbe() { g_probing = false; }
 
 size_t AllocationProbe::Largest() const { return g_largest.load(); }
 
-}  // namespace rules::testing
+}  // namespace vntest
 
 // The test binary's allocation functions: the standard behaviour over malloc, with every
 // size reported to an active probe. Every unaligned form is replaced, so all of them meet
@@ -36,7 +63,8 @@ size_t AllocationProbe::Largest() const { return g_largest.load(); }
 namespace {
 
 void* Allocate(std::size_t size) {
-  rules::testing::Record(size);
+  if (vntest::FailsNow(size)) return nullptr;
+  vntest::Record(size);
   return std::malloc(size == 0 ? 1 : size);
 }
 
