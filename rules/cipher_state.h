@@ -30,13 +30,23 @@ class CipherState {
   // XORs the next `count` bytes of the keystream over `source` into `destination` (the
   // two may be the same buffer); successive calls continue one keystream.
   constexpr void Apply(const uint8_t* source, uint8_t* destination, size_t count) {
+    // The state lives in locals for the loop: writes through `destination` could alias the
+    // members and would make the compiler store and reload them for every byte.
+    std::array<uint8_t, 256> s = permutation_;
+    uint8_t i = i_;
+    uint8_t j = j_;
     for (size_t n = 0; n < count; ++n) {
-      i_ = static_cast<uint8_t>(i_ + 1);
-      j_ = static_cast<uint8_t>(j_ + permutation_[i_]);
-      Swap(i_, j_);
-      destination[n] =
-          source[n] ^ permutation_[static_cast<uint8_t>(permutation_[i_] + permutation_[j_])];
+      i = static_cast<uint8_t>(i + 1);
+      const uint8_t si = s[i];
+      j = static_cast<uint8_t>(j + si);
+      const uint8_t sj = s[j];
+      s[i] = sj;
+      s[j] = si;
+      destination[n] = source[n] ^ s[static_cast<uint8_t>(si + sj)];
     }
+    permutation_ = s;
+    i_ = i;
+    j_ = j;
   }
 
  private:

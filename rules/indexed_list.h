@@ -46,14 +46,17 @@ class IndexedList {
     return position;
   }
 
-  // Replaces the whole list.
+  // Replaces the whole list. The index is sized for all the names at once and each name
+  // is hashed once.
   void Assign(std::vector<Name> names) {
     items_ = std::move(names);
     slots_.clear();
     indexed_ = 0;
-    for (size_t i = 0; i < items_.size(); ++i) {
-      if (!Find(items_[i])) Index(i);
-    }
+    if (items_.empty()) return;
+    size_t slotCount = kFirstSlotCount;
+    while (slotCount < 2 * items_.size()) slotCount *= 2;
+    slots_.assign(slotCount, kFreeSlot);
+    for (size_t i = 0; i < items_.size(); ++i) IndexFirst(i);
   }
 
  private:
@@ -76,6 +79,18 @@ class IndexedList {
     for (const size_t position : old) {
       if (position != kFreeSlot) Place(position);
     }
+  }
+
+  // Enters `position` unless an equal name is indexed already, in one probe; the slots
+  // must have room.
+  void IndexFirst(size_t position) {
+    const Name& name = items_[position];
+    size_t slot = HomeSlot(name);
+    for (; slots_[slot] != kFreeSlot; slot = NextSlot(slot)) {
+      if (items_[slots_[slot]] == name) return;
+    }
+    slots_[slot] = position;
+    ++indexed_;
   }
 
   // Puts `position` into the first free slot from its name's home slot on.

@@ -99,12 +99,14 @@ bool ReadHashLocations(MemoryFile& file, std::vector<HashLocation>& locations) {
   StepTrace step("NetLocations::ReadHashLocations");
   uint32_t count = 0;
   if (!step(ReadArrayCount(file, kHashLocationBytes, sizeof(HashLocation), count))) return false;
+  // The count was checked against the bytes left, so they are all there.
+  const uint8_t* bytes = file.Take(size_t{count} * kHashLocationBytes);
   std::vector<HashLocation> read(count);
   for (HashLocation& location : read) {
-    if (!(ReadU32(file, location.Hash) && ReadU32(file, location.Info) &&
-          ReadU32(file, location.ReverseHash))) {
-      return step(false);
-    }
+    location.Hash = LoadU32(bytes);
+    location.Info = LoadU32(bytes + 4);
+    location.ReverseHash = LoadU32(bytes + 8);
+    bytes += kHashLocationBytes;
   }
   locations = std::move(read);
   return true;
@@ -123,9 +125,11 @@ bool ReadHashInfo(MemoryFile& file, std::vector<uint32_t>& words) {
   StepTrace step("NetLocations::ReadHashInfo");
   uint32_t count = 0;
   if (!step(ReadArrayCount(file, kHashInfoBytes, sizeof(uint32_t), count))) return false;
+  const uint8_t* bytes = file.Take(size_t{count} * kHashInfoBytes);
   std::vector<uint32_t> read(count);
   for (uint32_t& word : read) {
-    if (!ReadU32(file, word)) return step(false);
+    word = LoadU32(bytes);
+    bytes += kHashInfoBytes;
   }
   words = std::move(read);
   return true;

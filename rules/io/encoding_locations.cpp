@@ -27,8 +27,10 @@ bool ReadWeightedHashes(MemoryFile& file, std::vector<uint32_t>& hashes) {
   } catch (const std::bad_alloc&) {
     return false;
   }
+  const uint8_t* bytes = file.Take(size_t{count} * sizeof(uint32_t));
   for (uint32_t& hash : read) {
-    if (!ReadU32(file, hash)) return false;
+    hash = LoadU32(bytes);
+    bytes += sizeof(uint32_t);
   }
   hashes = std::move(read);
   return true;

@@ -12,16 +12,6 @@ bool WriteLittleEndian(MemoryFile& file, Unsigned value) {
   return file.WriteBytes(bytes, sizeof(bytes));
 }
 
-template <class Unsigned>
-bool ReadLittleEndian(MemoryFile& file, Unsigned& value) {
-  uint8_t bytes[sizeof(Unsigned)];
-  if (!file.ReadBytes(sizeof(bytes), bytes)) return false;
-  value = 0;
-  for (size_t i = 0; i < sizeof(Unsigned); ++i)
-    value |= static_cast<Unsigned>(Unsigned{bytes[i]} << (8 * i));
-  return true;
-}
-
 // The heap bytes a string of `units` code units of `Char` takes beyond its own object.
 template <class Char>
 uint64_t HeapBytes(size_t units) {
@@ -73,59 +63,21 @@ bool WriteNarrowString(MemoryFile& file, const std::string& text) {
   return WriteCount(file, text.size()) && file.WriteBytes(text.data(), text.size());
 }
 
-bool ReadByte(MemoryFile& file, uint8_t& value) { return file.ReadBytes(1, &value); }
-
-bool ReadFlag(MemoryFile& file, bool& value) {
-  uint8_t byte = 0;
-  if (!ReadByte(file, byte)) return false;
-  value = byte != 0;
-  return true;
-}
-
-bool ReadCode(MemoryFile& file, int32_t& value) {
-  uint8_t byte = 0;
-  if (!ReadByte(file, byte)) return false;
-  value = byte;
-  return true;
-}
-
-bool ReadU16(MemoryFile& file, uint16_t& value) { return ReadLittleEndian(file, value); }
-
-bool ReadU32(MemoryFile& file, uint32_t& value) { return ReadLittleEndian(file, value); }
-
-bool ReadInt32(MemoryFile& file, int32_t& value) {
-  uint32_t bits = 0;
-  if (!ReadLittleEndian(file, bits)) return false;
-  value = static_cast<int32_t>(bits);
-  return true;
-}
-
-bool ReadFloat(MemoryFile& file, float& value) {
-  uint32_t bits = 0;
-  if (!ReadLittleEndian(file, bits)) return false;
-  std::memcpy(&value, &bits, sizeof(value));
-  return true;
-}
-
-bool ReadVersion(MemoryFile& file, uint8_t expected) {
-  uint8_t version = 0;
-  return ReadByte(file, version) && version == expected;
-}
-
 bool ReadWideString(MemoryFile& file, std::u16string& text) {
   uint16_t byteCount = 0;
   if (!ReadU16(file, byteCount) || byteCount % 2 != 0 || byteCount > file.Remaining() ||
       !file.Charge(HeapBytes<char16_t>(byteCount / 2))) {
     return false;
   }
-  std::string bytes(byteCount, '\0');
-  if (!file.ReadBytes(byteCount, bytes.data())) return false;
+  const uint8_t* bytes = file.Take(byteCount);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // The stream's UTF-16LE units are the host's own.
   text.resize(byteCount / 2);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto low = static_cast<uint8_t>(bytes[2 * i]);
-    const auto high = static_cast<uint8_t>(bytes[2 * i + 1]);
-    text[i] = static_cast<char16_t>(low | (high << 8));
-  }
+  std::memcpy(text.data(), bytes, byteCount);
+#else
+  text.resize(byteCount / 2);
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(LoadU16(bytes + 2 * i));
+#endif
   return true;
 }
 
@@ -135,9 +87,8 @@ bool ReadNarrowString(MemoryFile& file, std::string& text) {
       !file.Charge(HeapBytes<char>(length))) {
     return false;
   }
-  std::string bytes(length, '\0');
-  if (!file.ReadBytes(length, bytes.data())) return false;
-  text = std::move(bytes);
+  const uint8_t* bytes = file.Take(length);
+  text.assign(reinterpret_cast<const char*>(bytes), length);
   return true;
 }
 

@@ -52,7 +52,8 @@ bool ReadMapClass(MemoryFile& file, std::map<std::u16string, TrustedDomainInfo>&
     if (!(file.Charge(kMapEntryBytes) && ReadWideString(file, name) && Read(file, info))) {
       return step(false);
     }
-    domains.insert_or_assign(std::move(name), std::move(info));
+    // Entries come in key order, so each belongs at the end unless a name repeats.
+    domains.insert_or_assign(domains.end(), std::move(name), std::move(info));
   }
   return true;
 }

@@ -49,19 +49,10 @@ bool MemoryFile::Reserve(size_t count) {
   return TryGrowing([&] { buffer_.reserve(buffer_.size() + count); });
 }
 
-bool MemoryFile::ReadBytes(size_t count, void* destination) {
-  if (!readMode_) return false;
-  if (count == 0) return true;
-  if (count > Remaining()) return false;
-  std::memcpy(destination, data_.data() + position_, count);
-  position_ += static_cast<uint32_t>(count);
-  return true;
-}
-
 bool MemoryFile::StartReading(std::vector<uint8_t> stream) {
   if (stream.size() > UINT32_MAX) return false;
   length_ = static_cast<uint32_t>(stream.size());
-  data_ = std::move(stream);
+  data_.assign(stream.begin(), stream.end());
   data_.push_back(0);
   position_ = 0;
   readMode_ = true;

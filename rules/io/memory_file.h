@@ -9,10 +9,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rules {
+
+// An allocator whose elements are left uninitialised when a container makes them without
+// a value, for byte buffers that are filled right after they are sized.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* element) noexcept {
+    ::new (static_cast<void*>(element)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* element, Args&&... args) {
+    ::new (static_cast<void*>(element)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Bytes that a read or a decompression fills as soon as they are made.
+using ByteBuffer = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 class MemoryFile {
  public:
@@ -43,7 +71,23 @@ class MemoryFile {
 
   // Copies the next `count` bytes to `destination`; false, copying nothing, outside read
   // mode or when fewer bytes remain.
-  bool ReadBytes(size_t count, void* destination);
+  bool ReadBytes(size_t count, void* destination) {
+    if (count == 0) return readMode_;
+    const uint8_t* bytes = Take(count);
+    if (bytes == nullptr) return false;
+    std::memcpy(destination, bytes, count);
+    return true;
+  }
+
+  // The next `count` bytes, which the read position then passes; null, nothing passed,
+  // outside read mode or when fewer bytes remain. The bytes stay valid while the file
+  // lives and is not loaded again.
+  const uint8_t* Take(size_t count) {
+    if (!readMode_ || count > Remaining()) return nullptr;
+    const uint8_t* bytes = data_.data() + position_;
+    position_ += static_cast<uint32_t>(count);
+    return bytes;
+  }
 
   // Switches to read mode over `stream`, read from its start, with a fresh memory budget;
   // false, nothing changed, for a stream longer than a 32-bit length can state.
@@ -79,7 +123,7 @@ class MemoryFile {
   uint32_t position_ = 0;
   bool readMode_ = false;
   // The stream, with one spare byte beyond `length_` that no read reaches.
-  std::vector<uint8_t> data_;
+  ByteBuffer data_;
   uint32_t length_ = 0;
   // What is left of the memory budget of the stream's records.
   uint64_t budget_ = 0;

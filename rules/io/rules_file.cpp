@@ -38,10 +38,11 @@ uint64_t LargestStreamFor(uint64_t compressedSize) {
   return inflatable < MemoryFile::kMaxStreamLength ? inflatable : MemoryFile::kMaxStreamLength;
 }
 
-// Makes a byte array of `size` bytes; false when memory is short.
-bool Allocate(std::vector<uint8_t>& bytes, size_t size) {
+// Makes a byte array of `size` bytes, left for the caller to fill; false when memory is
+// short.
+bool Allocate(ByteBuffer& bytes, size_t size) {
   try {
-    bytes.assign(size, 0);
+    bytes.resize(size);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -175,7 +176,7 @@ bool MemoryFile::LoadFile(const std::string& path) {
     VN_TRACE_ERROR(19, "MemoryFile::LoadFile: length beyond what the data can hold", path, length);
     return false;
   }
-  std::vector<uint8_t> compressed;
+  ByteBuffer compressed;
   if (!Allocate(compressed, static_cast<size_t>(compressedSize) + 1) ||
       !Allocate(data_, size_t{length} + 1)) {
     VN_TRACE_ERROR(20, "MemoryFile::LoadFile: out of memory", path, length);
