@@ -19,6 +19,7 @@
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_dispatch.h"
 #include "rules/io/rule_files.h"
+#include "rules_bench_support.h"
 #include "scratch_folder.h"
 #include "summary_reporter.h"
 #include "tools/rulesgen/definitions_generator.h"
@@ -27,16 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ReleaseConfiguration {
-  void operator()(rules::Configuration* configuration) const { configuration->Release(); }
-};
-using ConfigurationPtr = std::unique_ptr<rules::Configuration, ReleaseConfiguration>;
-
-ConfigurationPtr NewConfiguration() {
-  rules::Configuration* configuration = nullptr;
-  if (rules::CreateConfiguration(&configuration) != S_OK) std::abort();
-  return ConfigurationPtr(configuration);
-}
+using bench::ConfigurationPtr;
+using bench::NewConfiguration;
 
 // One generated definitions folder and what compiling it gives.
 struct Workload {
@@ -50,11 +43,6 @@ struct Workload {
 // The small and the large folder; filled by main before the runs.
 std::vector<Workload> g_workloads;
 fs::path g_scratch;
-
-const char* const kRuleFiles[] = {"Identifiers.xml",    "Indicators.xml",      "PopularSites.xml",
-                                  "Resources.xml",      "SafeList.xml",        "SearchServices.xml",
-                                  "TrustedDomains.xml", "WebHostingSites.xml", "Redirectors.xml",
-                                  "URLAnalysis.xml"};
 
 // The records read from the folder, not yet indexed.
 struct ReadRecords {
@@ -154,10 +142,8 @@ bool PrepareWorkload(Workload& workload, const rulesgen::DefinitionsSize& size) 
     std::fprintf(stderr, "bench_rules_compile: %s\n", error.c_str());
     return false;
   }
-  for (const char* name : kRuleFiles) {
-    workload.files.push_back((workload.folder / name).string());
-    workload.textBytes += fs::file_size(workload.folder / name);
-  }
+  workload.files = bench::RuleFilePaths(workload.folder);
+  for (const std::string& file : workload.files) workload.textBytes += fs::file_size(file);
   ConfigurationPtr configuration = NewConfiguration();
   rules::IndicatorsData indicators;
   rules::MemoryFile file;

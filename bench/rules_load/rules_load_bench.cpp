@@ -4,7 +4,6 @@
 // anchor's.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <zlib.h>
 
 #include <array>
@@ -12,37 +11,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "rules/configuration.h"
 #include "rules/io/memory_file.h"
 #include "rules/io/record_encoding.h"
 #include "rules/io/rule_dispatch.h"
+#include "rules_bench_support.h"
+#include "scratch_folder.h"
+#include "summary_reporter.h"
 #include "tools/rulesgen/definitions_generator.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ReleaseConfiguration {
-  void operator()(rules::Configuration* configuration) const { configuration->Release(); }
-};
-using ConfigurationPtr = std::unique_ptr<rules::Configuration, ReleaseConfiguration>;
-
-ConfigurationPtr NewConfiguration() {
-  rules::Configuration* configuration = nullptr;
-  if (rules::CreateConfiguration(&configuration) != S_OK) std::abort();
-  return ConfigurationPtr(configuration);
-}
-
-const char* const kRuleFiles[] = {"Identifiers.xml",    "Indicators.xml",      "PopularSites.xml",
-                                  "Resources.xml",      "SafeList.xml",        "SearchServices.xml",
-                                  "TrustedDomains.xml", "WebHostingSites.xml", "Redirectors.xml",
-                                  "URLAnalysis.xml"};
+using bench::ConfigurationPtr;
+using bench::NewConfiguration;
 
 // The compiled rules file of the generated definitions; written by main before the runs.
 std::string g_rulesFile;
@@ -114,28 +101,6 @@ constexpr int kRepetitions = 7;
 BENCHMARK(BM_ReadDecipherUncompress)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_LoadRecords)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
-// The console report, keeping each benchmark's median real time by name for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-          !run.error_occurred) {
-        realTimes_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  double RealTime(const std::string& name) const {
-    const auto found = realTimes_.find(name);
-    return found == realTimes_.end() ? 0 : found->second;
-  }
-
- private:
-  std::map<std::string, double> realTimes_;
-};
-
 // Generates the definitions in `folder` and compiles them into g_rulesFile.
 bool PrepareRulesFile(const fs::path& folder) {
   std::string error;
@@ -143,8 +108,7 @@ bool PrepareRulesFile(const fs::path& folder) {
     std::fprintf(stderr, "bench_rules_load: %s\n", error.c_str());
     return false;
   }
-  std::vector<std::string> files;
-  for (const char* name : kRuleFiles) files.push_back((folder / name).string());
+  const std::vector<std::string> files = bench::RuleFilePaths(folder);
   ConfigurationPtr configuration = NewConfiguration();
   rules::IndicatorsData indicators;
   rules::MemoryFile file;
@@ -158,24 +122,23 @@ bool PrepareRulesFile(const fs::path& folder) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  std::string scratch = (fs::temp_directory_path() / "vn-bench-load-XXXXXX").string();
-  if (mkdtemp(scratch.data()) == nullptr) {
-    std::perror("bench_rules_load: mkdtemp");
+  const bench::ScratchFolder scratch("vn-bench-load-");
+  if (!scratch.made()) {
+    std::perror("bench_rules_load: cannot make a scratch folder");
     return 1;
   }
-  const bool prepared = PrepareRulesFile(scratch);
+  const bool prepared = PrepareRulesFile(scratch.path());
   if (prepared) {
-    SummaryReporter reporter;
+    bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double load = reporter.RealTime("BM_LoadRecords");
-    const double anchor = reporter.RealTime("BM_ReadDecipherUncompress");
+    const std::string median = "/repeats:" + std::to_string(kRepetitions) + "_median";
+    const double load = reporter.RealTime("BM_LoadRecords" + median);
+    const double anchor = reporter.RealTime("BM_ReadDecipherUncompress" + median);
     std::printf("\nrules file %.2f MiB, medians: load %.2f ms, read + RC4 + uncompress %.2f ms, "
                 "ratio %.2f\n",
                 static_cast<double>(fs::file_size(g_rulesFile)) / (1024.0 * 1024.0), load, anchor,
                 anchor > 0 ? load / anchor : 0.0);
   }
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
   benchmark::Shutdown();
   return prepared ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // SummaryReporter is Google Benchmark's console report that also keeps each run's mean
-// real time by name, so that a program can print ratios of its runs against their
-// anchors once every run has been reported. Used by the program's main thread.
+// real time by name (and each aggregate's, as "BM_Load/repeats:7_median"), so that a
+// program can print ratios of its runs against their anchors once every run has been
+// reported. Used by the program's main thread.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+      if (!run.error_occurred) {
         realTimes_[run.benchmark_name()] = run.GetAdjustedRealTime();
       }
     }
