@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Include/qtSettingsHelper.h"
+#include "frame/ref_ptr.h"
 #include "framework_fixture.h"
 
 namespace lumpath_test {
@@ -28,6 +29,12 @@ class SettingsTest : public vntest::CoreBoundTest {
 
   void Put(const std::u16string& key, const char16_t* name, const std::u16string& value) {
     ASSERT_EQ(settings_->PutString(key.c_str(), name, value.c_str()), S_OK) << name;
+  }
+  void PutDword(const std::u16string& key, const char16_t* name, uint32_t value) {
+    CRefPtr<vnSettings::ISettings> object;
+    ASSERT_EQ(settings_->CreateSettings(key.c_str(), object.Receive()), S_OK);
+    ASSERT_EQ(object->PutDword(name, value), VN_OK);
+    ASSERT_GE(settings_->PutSettings(object.Get()), 0);
   }
   // The value, or nothing when it cannot be read.
   std::optional<std::u16string> Get(const std::u16string& key, const char16_t* name) {
