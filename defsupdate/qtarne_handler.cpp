@@ -73,8 +73,6 @@ VNRESULT CQTARNEHandler::QueryInterface(const _TALGUID* iid, void** out) {
   return VN_OK;
 }
 
-HRESULT CQTARNEHandler::OnEvent(uint32_t, IValueArray*) { return E_NOTIMPL; }
-
 HRESULT CQTARNEHandler::Cancel() {
   deleteExtracted_ = true;
   if (!innerCallback_) return S_OK;
@@ -82,8 +80,6 @@ HRESULT CQTARNEHandler::Cancel() {
   if (cancelled < 0) VN_TRACE_ERROR(14, cancelled);
   return cancelled;
 }
-
-HRESULT CQTARNEHandler::RequestUpdate(uint32_t) { return E_NOTIMPL; }
 
 HRESULT CQTARNEHandler::CheckDefsArchive() {
   if (GetFileAttributesW(archivePath_.c_str()) == INVALID_FILE_ATTRIBUTES) {

@@ -2,7 +2,8 @@
 // framework's job manager, handed to a worker by IWorker::Create; the worker reports its
 // run's state on it and may read the job's data (IJobData). Both are the host's objects;
 // the module calls only the slots declared here, the others keep their places in the
-// table. Any thread may call them.
+// table. The update-engine handler also starts a job of the job manager (StartJob). Any
+// thread may call them.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ class IJob : public ITalBase {
   virtual HRESULT GetJobData(IJobData** data) = 0;
   // Slot 4. Reports the run's state (kJobState...) and result.
   virtual HRESULT SetState(uint32_t state, HRESULT result) = 0;
+  // Slot 5. Starts the job (the job manager's jobs); the three values are 0.
+  virtual HRESULT StartJob(uint32_t value1, uint32_t value2, uint32_t value3) = 0;
 
  protected:
   ~IJob() = default;

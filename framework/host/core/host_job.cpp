@@ -59,6 +59,8 @@ HRESULT HostJob::SetState(uint32_t state, HRESULT result) {
   return S_OK;
 }
 
+HRESULT HostJob::StartJob(uint32_t, uint32_t, uint32_t) { return E_NOTIMPL; }
+
 void HostJob::SetStateListener(StateListener listener) {
   std::lock_guard<std::mutex> hold(lock_);
   listener_ = std::move(listener);

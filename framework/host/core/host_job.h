@@ -43,6 +43,8 @@ class HostJob final : public HostObject<vnJobMgr::IJob> {
   HRESULT GetJobData(vnJobMgr::IJobData** data) override;
   // Records the state and tells the listener; S_OK.
   HRESULT SetState(uint32_t state, HRESULT result) override;
+  // E_NOTIMPL: the host starts its jobs itself.
+  HRESULT StartJob(uint32_t value1, uint32_t value2, uint32_t value3) override;
 
   // Calls `listener` with every state reported from now on, on the reporting thread.
   void SetStateListener(StateListener listener);

@@ -1,0 +1,313 @@
+// The update engine's callbacks on the handler: which events are passed on to the engine's
+// own callback, the archive work around events 10, 12 and 15, the full-update request and
+// component name, the error record of property 901 with the item reports, the update-log
+// record after event 14, and the definitions-update request through the job manager.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Include/qtSettingsHelper.h"
+#include "defs_fixture.h"
+#include "defsupdate/qtarne_handler.h"
+#include "framework/DuRnCbk/recording_callback.h"
+#include "framework/host/core/host_object.h"
+#include "framework/host/core/settings_service.h"
+#include "framework/vnGLog/log_files.h"
+#include "test_files.h"
+#include "winplat/format.h"
+#include "vnGenericLog/ILogManager.h"
+#include "vnLib/Values.h"
+#include "zip_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kWebProtectionKey[] = u"Dynamic\\QTA\\Settings\\WebProtection";
+
+// The engine's item status: records every call.
+class RecordingItemStatus final : public vnhost::HostObject<rne::IItemStatus> {
+ public:
+  static RecordingItemStatus* Create() { return new RecordingItemStatus; }
+
+  VNRESULT QueryInterface(const _TALGUID* iid, void** out) override {
+    if (out == nullptr || iid == nullptr) return VN_E_INVALIDARG;
+    if (!IsEqualTALGUID(*iid, rne::IID_ItemStatus)) return HostObject::QueryInterface(iid, out);
+    *out = static_cast<rne::IItemStatus*>(this);
+    AddRef();
+    return VN_OK;
+  }
+  HRESULT ReportItem(uint32_t statusId, const char16_t* text, uint32_t code) override {
+    calls.push_back("Report " + std::to_string(statusId) + " " + winplat::WideToUtf8(text) + " " +
+                    std::to_string(code));
+    return S_OK;
+  }
+  HRESULT FlagItem(uint32_t statusId, const char16_t* text) override {
+    calls.push_back("Flag " + std::to_string(statusId) + " " + winplat::WideToUtf8(text));
+    return S_OK;
+  }
+
+  std::vector<std::string> calls;
+
+ private:
+  ~RecordingItemStatus() override = default;
+};
+
+// An event object with the texts of property 128, and on request the item status of
+// properties 125 and 126.
+class Event {
+ public:
+  explicit Event(rne::IItemStatus* status = nullptr) : array_(vnLib::CreateArrayObject()) {
+    IValueArray* texts = vnLib::CreateArrayObject();
+    texts->SetString(2, u"item two");
+    texts->SetString(3, u"item three");
+    array_->SetObject(128, texts);
+    texts->Release();
+    if (status != nullptr) {
+      array_->SetObject(125, status);
+      array_->SetDword(126, 42);
+    }
+  }
+  ~Event() { array_->Release(); }
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  IValueArray* get() const { return array_; }
+
+  // The array of element `index` of `array` (null when none), with a reference.
+  static IValueArray* ArrayOf(IValueArray* array, uint32_t index) {
+    ITalBase* element = nullptr;
+    if (!array->GetObject(index, &element) || element == nullptr) return nullptr;
+    void* answered = nullptr;
+    element->QueryInterface(&IID_ValueArray, &answered);
+    element->Release();
+    return static_cast<IValueArray*>(answered);
+  }
+  // The text of the string object at element `index` of `array`.
+  static std::u16string StringObjectOf(IValueArray* array, uint32_t index) {
+    ITalBase* element = nullptr;
+    if (!array->GetObject(index, &element) || element == nullptr) return u"<none>";
+    void* answered = nullptr;
+    element->QueryInterface(&vnLib::IID_StringObject, &answered);
+    element->Release();
+    auto* string = static_cast<vnLib::IStringObject*>(answered);
+    const std::u16string text = string != nullptr ? string->GetString() : u"<no string>";
+    if (string != nullptr) string->Release();
+    return text;
+  }
+
+  // The error record of property 901 as text: "name, source, kind, code, result" with
+  // "-" for an empty element; empty when there is no record.
+  std::string ErrorRecord() const {
+    IValueArray* record = ArrayOf(array_, 901);
+    if (record == nullptr) return "";
+    std::string text = winplat::WideToUtf8(StringObjectOf(record, 0)) + ", " +
+                       winplat::WideToUtf8(StringObjectOf(record, 1));
+    for (uint32_t index : {2u, 3u, 4u, 5u}) {
+      uint32_t value = 0;
+      text += record->GetDword(index, &value) ? winplat::FormatA(", 0x%X", value) : ", -";
+    }
+    record->Release();
+    return text;
+  }
+
+ private:
+  IValueArray* array_;
+};
+
+class UpdateEngineEventsTest : public vntest::DefsTest {
+ protected:
+  UpdateEngineEventsTest()
+      : DefsTest({"vnSet.dll", "DuRnCbk.dll", "DefUtKRZ.dll", "vnGLog.dll", "vnJobMgr.dll"}) {}
+
+  void SetUp() override {
+    DefsTest::SetUp();
+    defs_ = vntest::MadeFolder(u"%WEBPROTECTIONDEFS%");
+    vntest::MadeFolder(u"%QTADataDir%");
+    vntest::Configure("framework/DefUtKRZ.conf", "DefsDate", "2024 3 7 5");
+    settings_.emplace();
+    ASSERT_EQ(settings_->Initialize(), S_OK);
+    ASSERT_EQ(settings_->PutString(kWebProtectionKey, u"Version", u"1"), S_OK);
+    ASSERT_TRUE(CQTARNEHandler::Create(handler_));
+  }
+  void TearDown() override { handler_.Release(); }
+
+  void WriteGoodArchive() {
+    vntest::WriteZip(defs_ / "QtaDefs.qtz", {{"Identifiers.xml", "<ids/>"}, {"a.vns", "a"}});
+  }
+  uint32_t Flag(const char16_t* name) {
+    uint32_t value = 0;
+    return settings_->GetDword(kWebProtectionKey, name, &value) < 0 ? 0 : value;
+  }
+  void SetFlag(const char16_t* name, uint32_t value) {
+    CRefPtr<vnSettings::ISettings> object;
+    ASSERT_GE(settings_->GetSettings(kWebProtectionKey, object.Receive()), 0);
+    ASSERT_GE(object->PutDword(name, value), 0);
+    ASSERT_GE(settings_->PutSettings(object.Get()), 0);
+  }
+  size_t LogRecords() {
+    std::ifstream file(vnglog::LogFilePath(vnGenericLog::LOGID_Update));
+    size_t count = 0;
+    for (std::string line; std::getline(file, line);) ++count;
+    return count;
+  }
+
+  vnhost::SettingsService service_;
+  std::optional<CSettingsHelper> settings_;
+  CRefPtr<CQTARNEHandler> handler_;
+  fs::path defs_;
+};
+
+TEST_F(UpdateEngineEventsTest, OnlyTheEventsTheHandlerKnowsArePassedOn) {
+  RecordingItemStatus* status = RecordingItemStatus::Create();
+  Event event(status);
+  status->Release();
+  for (const uint32_t type : {1u, 9u, 13u, 16u, 11u, 14u, 15u}) {
+    EXPECT_EQ(handler_->OnEvent(type, event.get()), S_OK) << type;
+  }
+  EXPECT_EQ(durncbk::RecordedCalls(),
+            (std::vector<std::string>{"OnEvent 11", "OnEvent 14", "OnEvent 15"}));
+  durncbk::SwitchAnswer("OnEvent", E_ABORT);
+  EXPECT_EQ(handler_->OnEvent(11, event.get()), E_ABORT);
+}
+
+TEST_F(UpdateEngineEventsTest, AnItemStatusEventWithoutItsPropertiesFails) {
+  Event event;
+  EXPECT_EQ(handler_->OnEvent(11, event.get()), E_UNEXPECTED);
+  EXPECT_EQ(handler_->ErrorCode(), CQTARNEHandler::kPropertiesNotRead);
+  EXPECT_TRUE(durncbk::RecordedCalls().empty());
+}
+
+TEST_F(UpdateEngineEventsTest, ComponentSyncUnpacksPassesOnAndPacksAgain) {
+  WriteGoodArchive();
+  Event event;
+  ASSERT_EQ(handler_->OnEvent(10, event.get()), S_OK);
+  EXPECT_EQ(durncbk::RecordedCalls(), std::vector<std::string>{"OnEvent 10"});
+  EXPECT_EQ(vntest::ReadZipDirectory(defs_ / "QtaDefs.qtz").size(), 2u);
+  EXPECT_FALSE(fs::exists(defs_ / "Identifiers.xml"));
+  EXPECT_EQ(Flag(u"FullUpdateRequested"), 0u);
+  EXPECT_EQ(event.ErrorRecord(), "");
+}
+
+TEST_F(UpdateEngineEventsTest, AnUnusableArchiveOnComponentSyncAsksForAFullUpdate) {
+  std::ofstream(defs_ / "QtaDefs.qtz") << "no archive";
+  Event event;
+  // The engine's component names so far: one name already in the list.
+  IValueArray* names = vnLib::CreateArrayObject();
+  vnLib::IStringObject* existing = vnLib::CreateStringObject(u"OtherDefs");
+  names->SetObject(0, existing);
+  existing->Release();
+  IValueArray* components = vnLib::CreateArrayObject();
+  components->SetObject(0, names);
+  event.get()->SetObject(124, components);
+  names->Release();
+  components->Release();
+
+  ASSERT_EQ(handler_->OnEvent(10, event.get()), S_OK);
+  EXPECT_FALSE(fs::exists(defs_ / "QtaDefs.qtz"));
+  EXPECT_EQ(Flag(u"FullUpdateRequested"), 1u);
+  EXPECT_EQ(durncbk::RecordedCalls(), std::vector<std::string>{"OnEvent 10"});
+  IValueArray* outer = Event::ArrayOf(event.get(), 124);
+  ASSERT_NE(outer, nullptr);
+  IValueArray* inner = Event::ArrayOf(outer, 0);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->GetCount(), 2u);
+  EXPECT_EQ(Event::StringObjectOf(inner, 0), u"OtherDefs");
+  EXPECT_EQ(Event::StringObjectOf(inner, 1), u"WebProtectionDefs");
+  inner->Release();
+  outer->Release();
+}
+
+TEST_F(UpdateEngineEventsTest, AnUpdateWithAFullUpdateRequestedIsPassedOnUntouched) {
+  std::ofstream(defs_ / "QtaDefs.qtz") << "no archive";
+  SetFlag(u"FullUpdateRequested", 1);
+  Event event;
+  ASSERT_EQ(handler_->OnEvent(12, event.get()), S_OK);
+  EXPECT_EQ(durncbk::RecordedCalls(), std::vector<std::string>{"OnEvent 12"});
+  EXPECT_EQ(vntest::ReadAll(defs_ / "QtaDefs.qtz"), "no archive");
+}
+
+TEST_F(UpdateEngineEventsTest, AnUpdateWithoutAnArchiveFlagsTheItemsAndIsNotPassedOn) {
+  RecordingItemStatus* status = RecordingItemStatus::Create();
+  {
+    Event statusEvent(status);
+    ASSERT_EQ(handler_->OnEvent(11, statusEvent.get()), S_OK);
+  }
+  Event event;
+  EXPECT_EQ(handler_->OnEvent(12, event.get()), S_FALSE);
+  EXPECT_EQ(durncbk::RecordedCalls(), std::vector<std::string>{"OnEvent 11"});
+  EXPECT_EQ(event.ErrorRecord(), "WebProtectionDefs, QTA RNEHandler, 0x7, -, 0x0, 0x80030002");
+  EXPECT_EQ(status->calls, (std::vector<std::string>{
+                               "Flag 42 item three", "Flag 42 item two",
+                               "Report 42 item two 500", "Report 42 item three 500"}));
+  status->Release();
+}
+
+TEST_F(UpdateEngineEventsTest, WithoutTheItemStatusNoErrorRecordIsWritten) {
+  Event event;
+  EXPECT_EQ(handler_->OnEvent(12, event.get()), E_UNEXPECTED);
+  EXPECT_EQ(handler_->ErrorCode(), CQTARNEHandler::kFlagItemsNoStatus);
+  EXPECT_EQ(event.ErrorRecord(), "");
+}
+
+TEST_F(UpdateEngineEventsTest, AFailedRepackLeavesTheFolderUnpackedForTheNextComponentSync) {
+  WriteGoodArchive();
+  vntest::Configure("framework/DefUtKRZ.conf", "Fail.UseNewestDefs", "0x12345678");
+  RecordingItemStatus* status = RecordingItemStatus::Create();
+  Event event(status);
+  ASSERT_EQ(handler_->OnEvent(11, event.get()), S_OK);
+  EXPECT_EQ(handler_->OnEvent(10, event.get()), E_FAIL);
+  EXPECT_EQ(event.ErrorRecord(), "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7E4, 0x80004005");
+  EXPECT_TRUE(fs::exists(defs_ / "Identifiers.xml"));
+
+  // The second event finds the folder unpacked: no archive work before passing it on.
+  vntest::Configure("framework/DefUtKRZ.conf", "Fail.UseNewestDefs", "");
+  std::ofstream(defs_ / "QtaDefs.qtz") << "not looked at";
+  EXPECT_EQ(handler_->OnEvent(10, event.get()), S_OK);
+  EXPECT_EQ(durncbk::RecordedCalls(),
+            (std::vector<std::string>{"OnEvent 11", "OnEvent 10", "OnEvent 10"}));
+  EXPECT_FALSE(fs::exists(defs_ / "Identifiers.xml"));
+  // The stray file was replaced by the packed archive.
+  EXPECT_EQ(vntest::ReadZipDirectory(defs_ / "QtaDefs.qtz").size(), 2u);
+  status->Release();
+}
+
+TEST_F(UpdateEngineEventsTest, OneUpdateLogRecordFollowsEvent14AndTheNextRepack) {
+  Event event;
+  ASSERT_EQ(handler_->OnEvent(14, event.get()), S_OK);
+  WriteGoodArchive();
+  ASSERT_EQ(handler_->OnEvent(10, event.get()), S_OK);
+  WriteGoodArchive();
+  ASSERT_EQ(handler_->OnEvent(10, event.get()), S_OK);
+  EXPECT_EQ(LogRecords(), 1u);
+}
+
+TEST_F(UpdateEngineEventsTest, WithoutTheEngineCallbackEveryEventFails) {
+  fs::remove(vnvrtrst::TrustListPath());
+  vntest::Trust(vntest::BinFolder() / "vnSet.dll");
+  CRefPtr<CQTARNEHandler> handler;
+  ASSERT_TRUE(CQTARNEHandler::Create(handler));
+  Event event;
+  EXPECT_EQ(handler->OnEvent(11, event.get()), E_UNEXPECTED);
+  EXPECT_EQ(handler->ErrorCode(), CQTARNEHandler::kNoEngineCallback);
+}
+
+TEST_F(UpdateEngineEventsTest, RequestUpdateStartsTheDefinitionsJob) {
+  ASSERT_EQ(handler_->RequestUpdate(0), S_OK);
+  std::ifstream log(winplat::MachinePath("framework/vnJobMgr.log"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "{897F49A5-B0B3-4A28-95DA-B4472A0ACD5A} state 1 result 0x00000000");
+  EXPECT_EQ(lines[1].rfind("{897F49A5-B0B3-4A28-95DA-B4472A0ACD5A} state ", 0), 0u);
+
+  vntest::Configure("framework/vnJobMgr.conf", "Job.{897F49A5-B0B3-4A28-95DA-B4472A0ACD5A}",
+                    "not an object ID");
+  EXPECT_EQ(handler_->RequestUpdate(0), S_OK);  // no such job: nothing is started
+}
+
+}  // namespace
