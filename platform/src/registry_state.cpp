@@ -123,7 +123,6 @@ void State::StartWatcher() {
   if (watcherRunning_ || stopping_ || !segment_) return;
   // A thread that ended has left the lock for good; joining it here cannot block on us.
   if (watcher_) watcher_->join();
-  lastSeen_ = watches_.OldestArming();
   try {
     watcher_ = std::make_unique<std::thread>(&State::WatchLoop, this);
     watcherRunning_ = true;
@@ -138,6 +137,8 @@ void State::WatchLoop() {
   while (!stopping_ && !watches_.empty() && segment_) {
     // The count is read before the log, so a change committed after the read wakes the
     // sleep below at once.
+    // A new machine root's log starts over: read it from its watches' arming on.
+    if (watcherSegment_ != segment_) lastSeen_ = watches_.OldestArming();
     std::shared_ptr<internal::Segment> segment = watcherSegment_ = segment_;
     const uint32_t seen = segment->RegistryChanges();
     std::vector<EventRef> fired;

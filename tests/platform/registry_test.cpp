@@ -468,6 +468,31 @@ TEST_F(RegistryTest, ValueSetByAnotherProcessWakesTheWatch) {
   EXPECT_FALSE(event.Signalled(400));
 }
 
+TEST_F(RegistryTest, AWatchInAnotherProcessSeesChangesOfAWriterThatWatchesToo) {
+  Key key(HKEY_LOCAL_MACHINE, u"Software\\Mozilla\\Firefox");
+  Event own;
+  ASSERT_EQ(RegNotifyChangeKeyValue(key.get(), FALSE, REG_NOTIFY_CHANGE_NAME, own.get(), TRUE),
+            ERROR_SUCCESS);
+  vntest::ChildProcess watcher([](vntest::ChildChannel& channel) {
+    Key watched(HKEY_LOCAL_MACHINE, u"Software\\Mozilla\\Firefox", KEY_NOTIFY);
+    Event event;
+    if (RegNotifyChangeKeyValue(watched.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, event.get(),
+                                TRUE) != ERROR_SUCCESS) {
+      return 1;
+    }
+    channel.Report("armed");
+    if (!event.Signalled(vntest::kPatienceMs)) return 2;
+    channel.Report("fired");
+    return event.Signalled(300) ? 3 : 0;  // once, until armed again
+  });
+  ASSERT_EQ(watcher.NextReport(vntest::kPatience), "armed");
+  ASSERT_EQ(key.Set(u"CurrentVersion", REG_SZ, BytesOf(u"3.6")), ERROR_SUCCESS);
+  EXPECT_EQ(watcher.NextReport(vntest::kPatience), "fired");
+  ASSERT_EQ(key.Set(u"CurrentVersion", REG_SZ, BytesOf(u"3.7")), ERROR_SUCCESS);
+  EXPECT_EQ(watcher.Join(), 0);
+  EXPECT_FALSE(own.Signalled());  // its filter names other changes
+}
+
 TEST_F(RegistryTest, DelayedMovesAreRecordedAsPendingFileRenameOperations) {
   ASSERT_TRUE(MoveFileExW(u"/tmp/new.dat", u"/tmp/old.dat", MOVEFILE_DELAY_UNTIL_REBOOT));
   ASSERT_TRUE(MoveFileExW(u"/tmp/gone.dat", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
