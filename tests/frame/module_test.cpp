@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IServicePlugin.h"
@@ -209,6 +211,40 @@ TEST_F(ModuleTest, AnOwnerIsHeldWithoutALockAndUnlockedAfterTheObjectIsGone) {
     EXPECT_EQ(operations.back(), "Release");
     EXPECT_EQ(owner.references, 0);
   }
+}
+
+TEST_F(ModuleTest, ThreadsCreatingQueryingAndReleasingEveryObjectAtOnceLeaveNothingBehind) {
+  constexpr int kThreads = 16;
+  constexpr int kRounds = 100;
+  const std::pair<const _TALGUID*, const _TALGUID*> kObjects[] = {
+      {&kPlugInId, &vnService::IID_ServicePlugin},
+      {&kRatingsWorkerId, &vnJobMgr::IID_Worker},
+      {&kDefsWorkerId, &vnJobMgr::IID_Worker},
+  };
+  std::atomic<int> failures{0};
+  auto work = [&] {
+    for (int round = 0; round < kRounds; ++round) {
+      for (const auto& [objectId, iid] : kObjects) {
+        ITalFactory2* factory = nullptr;
+        void* object = nullptr;
+        void* base = nullptr;
+        if (getFactory_(objectId, &factory) != VN_OK ||
+            factory->CreateInstance(iid, &object) != VN_OK ||
+            static_cast<ITalBase*>(object)->QueryInterface(&IID_TalBase, &base) != VN_OK ||
+            base != object) {
+          ++failures;
+        }
+        if (base) static_cast<ITalBase*>(base)->Release();
+        if (object) static_cast<ITalBase*>(object)->Release();
+        if (factory) factory->Release();
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) threads.emplace_back(work);
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(getObjectCount_(), startCount_);
 }
 
 }  // namespace

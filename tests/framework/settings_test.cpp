@@ -205,3 +205,47 @@ TEST(SettingsManager, IsNotMadeWhileTheServiceDoesNotRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Puts `count` DWORD values "<prefix><i>" = i, one put each, into the statistics key
+// through `manager`; false at the first put that fails.
+bool PutNumberedValues(vnSettings::ISettingsManager6& manager, const std::u16string& prefix,
+                       int count) {
+  for (int i = 0; i < count; ++i) {
+    InterfaceRef<ISettings> settings;
+    const std::u16string name = prefix + winplat::Utf8ToWide(std::to_string(i));
+    if (manager.CreateSettings(kKey, settings.Out()) < 0 ||
+        settings->PutDword(name.c_str(), static_cast<uint32_t>(i)) < 0 ||
+        manager.PutSettings(settings.get()) < 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(SettingsTest, TwoProcessesPuttingAtOnceLoseNoValue) {
+  constexpr int kPuts = 150;
+  manager_.Reset();  // no database connection may cross the fork
+  vntest::ChildProcess child([this](vntest::ChildChannel& channel) {
+    InterfaceRef<vnSettings::ISettingsManager6> manager;
+    if (OpenManager(manager) < 0) return 3;
+    if (channel.WaitForCommand() != "go") return 2;
+    return PutNumberedValues(*manager.get(), u"child", kPuts) ? 0 : 1;
+  });
+  ASSERT_EQ(OpenManager(manager_), VN_OK);
+  child.Send("go");
+  EXPECT_TRUE(PutNumberedValues(*manager_.get(), u"parent", kPuts));
+  ASSERT_EQ(child.Join(), 0);
+
+  for (const std::u16string prefix : {u"parent", u"child"}) {
+    for (int i = 0; i < kPuts; ++i) {
+      const std::u16string name = prefix + winplat::Utf8ToWide(std::to_string(i));
+      uint32_t value = 0;
+      EXPECT_EQ(ReadDword(kKey, name.c_str(), &value), VN_OK) << winplat::WideToUtf8(name);
+      EXPECT_EQ(value, static_cast<uint32_t>(i)) << winplat::WideToUtf8(name);
+    }
+  }
+}
+
+}  // namespace

@@ -508,3 +508,39 @@ TEST_F(RegistryTest, DelayedMovesAreRecordedAsPendingFileRenameOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes `count` DWORD values "<prefix><i>" = i into HKLM\Software\Concurrent; false at
+// the first write that fails.
+bool WriteNumberedValues(const std::u16string& prefix, int count) {
+  Key key(HKEY_LOCAL_MACHINE, u"Software\\Concurrent");
+  for (int i = 0; i < count; ++i) {
+    const std::u16string name = prefix + winplat::Utf8ToWide(std::to_string(i));
+    const Bytes data = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 0};
+    if (key.Set(name.c_str(), REG_DWORD, data) != ERROR_SUCCESS) return false;
+  }
+  return true;
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoWrite) {
+  constexpr int kWrites = 300;
+  vntest::ChildProcess child([](vntest::ChildChannel& channel) {
+    if (channel.WaitForCommand() != "go") return 2;
+    return WriteNumberedValues(u"child", kWrites) ? 0 : 1;
+  });
+  child.Send("go");
+  EXPECT_TRUE(WriteNumberedValues(u"parent", kWrites));
+  ASSERT_EQ(child.Join(), 0);
+
+  for (const std::u16string prefix : {u"parent", u"child"}) {
+    for (int i = 0; i < kWrites; ++i) {
+      const std::u16string name = prefix + winplat::Utf8ToWide(std::to_string(i));
+      const Read read = ReadValue(HKEY_LOCAL_MACHINE, u"Software\\Concurrent", name.c_str());
+      EXPECT_EQ(read.data, (Bytes{static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 0}))
+          << winplat::WideToUtf8(name);
+    }
+  }
+}
+
+}  // namespace
