@@ -4,6 +4,7 @@
 #   ./run.sh demo    build, then run the module's main jobs on the bundled sample data
 #   ./run.sh bench   build, then run the benchmarks
 #   ./run.sh asan    build and test under AddressSanitizer + UndefinedBehaviorSanitizer
+#   ./run.sh tsan    build and test under ThreadSanitizer
 #   ./run.sh fuzz S  build the fuzz targets (clang, libFuzzer) and run each for S seconds
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -37,6 +38,7 @@ run_tests() {
 case "${1:-}" in
   test)  install_packages; run_tests default ;;
   asan)  install_packages; run_tests asan ;;
+  tsan)  install_packages; run_tests tsan ;;
   demo)  install_packages; build default; exec tools/demo.sh build/default/bin ;;
   bench) install_packages; build default; exec tools/bench.sh build/default/bin ;;
   fuzz)
@@ -45,5 +47,5 @@ case "${1:-}" in
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz --target fuzzers
     exec tools/fuzz.sh build/fuzz "$2" ;;
-  *) echo "usage: $0 test|demo|bench|asan|fuzz SECONDS" >&2; exit 2 ;;
+  *) echo "usage: $0 test|demo|bench|asan|tsan|fuzz SECONDS" >&2; exit 2 ;;
 esac

@@ -14,7 +14,6 @@ using vnsqlite::Statement;
 using vnsqlite::Transaction;
 
 constexpr char kSchema[] =
-    "PRAGMA journal_mode=WAL;"
     "PRAGMA foreign_keys=ON;"
     "CREATE TABLE IF NOT EXISTS users("
     "  folded TEXT PRIMARY KEY, name TEXT NOT NULL);"

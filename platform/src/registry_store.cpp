@@ -16,7 +16,6 @@ namespace {
 // The change log is read by the other processes' watchers, which a change wakes; it is
 // pruned in batches, keeping the newest kChangeLogKeep changes.
 constexpr char kSchema[] = R"sql(
-PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
 CREATE TABLE IF NOT EXISTS keys(
   id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -230,9 +230,9 @@ TEST_F(PackagesTest, PackageBombsFailWithinTheirBounds) {
     EXPECT_FALSE(LoadConfigFile(records.configuration, winplat::Utf8ToWide(Path(package).string()),
                                 records.indicators, {}))
         << package;
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory is not the load's
-    EXPECT_LT(vntest::PeakMemoryBytes(), uint64_t{128} << 20) << package;
-#endif
+    if (vntest::kPeakMemoryIsMeaningful) {
+      EXPECT_LT(vntest::PeakMemoryBytes(), uint64_t{128} << 20) << package;
+    }
     EXPECT_TRUE(traces.HasStatementNamed("CabExtract: entry too large") ||
                 traces.HasStatementNamed("CabExtract: cabinet unpacks too much"))
         << package;

@@ -222,9 +222,9 @@ TEST_F(RulesFileTest, RecordsBeyondTheMemoryBudgetFailTheLoadWithinIt) {
   ASSERT_TRUE(vntest::ResetPeakMemory());
   ASSERT_TRUE(file.LoadFile(path));
   EXPECT_FALSE(ReadRulesStream(file, *configuration, indicators));
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory is not the load's
-  EXPECT_LT(vntest::PeakMemoryBytes(), uint64_t{128} << 20);
-#endif
+  if (vntest::kPeakMemoryIsMeaningful) {
+    EXPECT_LT(vntest::PeakMemoryBytes(), uint64_t{128} << 20);
+  }
   EXPECT_TRUE(traces.HasStatementNamed(
       "MemoryFile::Read: the records outgrow the stream's memory budget"));
   EXPECT_TRUE(traces.HasStatementNamed("ReadMapClass"));

@@ -7,6 +7,13 @@
 
 namespace vntest {
 
+// False in a sanitizer build, whose shadow memory is no part of the work measured.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kPeakMemoryIsMeaningful = false;
+#else
+inline constexpr bool kPeakMemoryIsMeaningful = true;
+#endif
+
 // Starts the peak afresh at the current resident memory; false when the kernel refuses.
 bool ResetPeakMemory();
 

@@ -7,6 +7,19 @@ namespace {
 
 // How long a statement waits for another process's lock before it fails.
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kRetryPauseMs = 1;
+
+// Switches the connection to write-ahead logging. SQLite answers a mode change that meets
+// another connection's lock with SQLITE_BUSY at once, without its busy handler, so two
+// processes opening a new database together would fail; the change is retried instead.
+bool UseWriteAheadLog(sqlite3* db) {
+  for (int waited = 0; waited < kBusyTimeoutMs; waited += kRetryPauseMs) {
+    const int result = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (result != SQLITE_BUSY) return result == SQLITE_OK;
+    sqlite3_sleep(kRetryPauseMs);
+  }
+  return false;
+}
 
 // Runs a kept statement without parameters or rows (BEGIN, COMMIT, ROLLBACK).
 bool RunKept(Database& database, const char* sql) {
@@ -26,6 +39,10 @@ std::unique_ptr<Database> Database::Open(const std::string& path, Threading thre
     return nullptr;
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (!UseWriteAheadLog(db)) {
+    sqlite3_close(db);
+    return nullptr;
+  }
   return std::make_unique<Database>(db);
 }
 

@@ -19,8 +19,8 @@ class Database {
   // How SQLite guards the connection: with its own mutex, or not at all.
   enum class Threading { kSerialized, kMultiThread };
 
-  // Opens (creating when missing) the file at UTF-8 `path`, waiting up to ten seconds
-  // for another process's lock; null on failure.
+  // Opens (creating when missing) the file at UTF-8 `path` in write-ahead-log mode,
+  // waiting up to ten seconds for another process's lock; null on failure.
   static std::unique_ptr<Database> Open(const std::string& path, Threading threading);
   // Takes ownership of an open connection.
   explicit Database(sqlite3* db) : db_(db) {}
