@@ -17,6 +17,7 @@
 #include "framework/host/core/host_object.h"
 #include "framework/host/core/settings_service.h"
 #include "framework/vnGLog/log_files.h"
+#include "framework_switches.h"
 #include "test_files.h"
 #include "winplat/format.h"
 #include "vnGenericLog/ILogManager.h"
@@ -274,6 +275,32 @@ TEST_F(UpdateEngineEventsTest, AFailedRepackLeavesTheFolderUnpackedForTheNextCom
   // The stray file was replaced by the packed archive.
   EXPECT_EQ(vntest::ReadZipDirectory(defs_ / "QtaDefs.qtz").size(), 2u);
   status->Release();
+}
+
+TEST_F(UpdateEngineEventsTest, AFailedAuthenticationCheckIsRecordedAndTheRepackGoesOn) {
+  WriteGoodArchive();
+  vntest::Configure("framework/DefUtKRZ.conf", "Fail.SetDoAuthenticationCheck", "0x12345678");
+  Event event;
+  EXPECT_EQ(handler_->OnEvent(10, event.get()), S_OK);
+  EXPECT_EQ(event.ErrorRecord(), "WebProtectionDefs, QTA RNEHandler, -, -, 0x7F0, 0x8000FFFF");
+  EXPECT_EQ(vntest::ReadZipDirectory(defs_ / "QtaDefs.qtz").size(), 2u);
+}
+
+TEST_F(UpdateEngineEventsTest, FullUpdateFlagFailuresStopTheEvent) {
+  RecordingItemStatus* status = RecordingItemStatus::Create();
+  Event event(status);
+  status->Release();
+  ASSERT_EQ(handler_->OnEvent(11, event.get()), S_OK);
+  vntest::SwitchSettingsFailure("GetDword", "*", "FullUpdateRequested", 0x8001FFFF);
+  EXPECT_EQ(handler_->OnEvent(12, event.get()), E_UNEXPECTED);
+  EXPECT_EQ(event.ErrorRecord(), "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7ED, 0x8000FFFF");
+  vntest::ClearSettingsFailures();
+
+  std::ofstream(defs_ / "QtaDefs.qtz") << "no archive";
+  vntest::SwitchSettingsFailure("PutDword", "*", "FullUpdateRequested", 0x8001FFFF);
+  EXPECT_EQ(handler_->OnEvent(10, event.get()), E_UNEXPECTED);
+  EXPECT_EQ(handler_->ErrorCode(), CQTARNEHandler::kFullUpdateNotSet);
+  EXPECT_EQ(durncbk::RecordedCalls(), std::vector<std::string>{"OnEvent 11"});
 }
 
 TEST_F(UpdateEngineEventsTest, OneUpdateLogRecordFollowsEvent14AndTheNextRepack) {
