@@ -13,11 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "IWorker.h"
+#include "IJob.h"
 #include "framework/host/commands.h"
 #include "framework/host/core/host_job.h"
 #include "framework/host/core/module_host.h"
 #include "framework/host/core/settings_service.h"
+#include "framework/host/core/worker_run.h"
 #include "winplat/format.h"
 #include "winplat/guid.h"
 #include "winplat/text.h"
@@ -101,25 +102,13 @@ int RunJobCommand(const Args& args) {
   if (const DWORD error = host.Load(winplat::Utf8ToWide(modulePath.string())); error != 0) {
     return Fail(modulePath.string() + " cannot be loaded (error " + std::to_string(error) + ")");
   }
-  HostReference<vnJobMgr::IWorker> worker;
-  const VNRESULT created = host.CreateObject(*workerId, vnJobMgr::IID_Worker,
-                                             reinterpret_cast<void**>(&worker.object));
-  if (created < 0) return Fail("the worker cannot be created (" + Hex(created) + ")");
   HostReference<HostJob> job{HostJob::Create(kJobDataValue)};
   if (job.object == nullptr) return Fail("no memory for the job");
   job.object->SetStateListener(&PrintState);
-
-  if (const HRESULT handed = worker.object->Create(job.object); handed < 0) {
-    return Fail("Create failed (" + Hex(handed) + ")");
-  }
-  if (const HRESULT started = worker.object->Start(); started < 0) {
-    worker.object->Stop();
-    return Fail("Start failed (" + Hex(started) + ")");
-  }
-  const std::optional<JobState> final = job.object->WaitForFinalState(std::chrono::hours(24));
-  worker.object->Stop();
-  if (!final) return Fail("the run reported no final state");
-  return final->state == vnJobMgr::kJobStateDone ? 0 : 1;
+  const WorkerRun run = RunWorker(host, *workerId, job.object, std::chrono::hours(24));
+  if (run.failed != nullptr) return Fail(std::string(run.failed) + " (" + Hex(run.failure) + ")");
+  if (!run.finalState) return Fail("the run reported no final state");
+  return run.finalState->state == vnJobMgr::kJobStateDone ? 0 : 1;
 }
 
 }  // namespace vnhost

@@ -34,4 +34,12 @@ std::optional<std::u16string> ConfigFileValue(const std::filesystem::path& relat
   return found;
 }
 
+std::optional<int32_t> SwitchedFailure(const std::filesystem::path& relative,
+                                       std::u16string_view call) {
+  const std::optional<std::u16string> value =
+      ConfigFileValue(relative, u"Fail." + std::u16string(call));
+  if (!value || value->empty()) return std::nullopt;
+  return static_cast<int32_t>(wcstoul(value->c_str(), nullptr, 0));
+}
+
 }  // namespace vnframework

@@ -5,6 +5,7 @@
 // Any thread may call.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,5 +17,10 @@ namespace vnframework {
 // blanks; nothing when the file is missing or names no such value.
 std::optional<std::u16string> ConfigFileValue(const std::filesystem::path& relative,
                                               std::u16string_view name);
+
+// The result that the switch "Fail.<call>" of the file `relative` gives (a number in C
+// notation), or nothing when the switch is missing or empty.
+std::optional<int32_t> SwitchedFailure(const std::filesystem::path& relative,
+                                       std::u16string_view call);
 
 }  // namespace vnframework

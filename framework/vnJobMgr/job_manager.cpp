@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "IWorker.h"
+#include "frame/ref_ptr.h"
 #include "frame/this_module.h"
 #include "framework/host/core/host_job.h"
 #include "framework/host/core/host_object.h"
 #include "framework/host/core/module_host.h"
+#include "framework/host/core/worker_run.h"
 #include "framework/shared/config_file.h"
 #include "framework/shared/no_throw.h"
 #include "winplat/format.h"
@@ -32,6 +33,9 @@ constexpr _TALGUID kDefinitionsJobId = {
 constexpr _TALGUID kDefinitionsWorkerId = {
     0x076C977B, 0x61BB, 0x4940, {0xA0, 0x98, 0x87, 0x7D, 0xC2, 0x59, 0x43, 0x28}};
 constexpr auto kRunLimit = std::chrono::hours(1);
+// The job-data value of the manager's jobs.
+constexpr uint32_t kJobDataValue = 0;
+constexpr char kSwitchFile[] = "framework/vnJobMgr.conf";
 
 std::u16string Text(const _TALGUID& id) {
   GUID guid;
@@ -42,7 +46,7 @@ std::u16string Text(const _TALGUID& id) {
 // The worker that runs job `jobId`, if the manager knows the job.
 std::optional<_TALGUID> WorkerOf(const _TALGUID& jobId) {
   const std::optional<std::u16string> named =
-      vnframework::ConfigFileValue("framework/vnJobMgr.conf", u"Job." + Text(jobId));
+      vnframework::ConfigFileValue(kSwitchFile, u"Job." + Text(jobId));
   if (named) {
     GUID worker;
     if (!winplat::ParseGuid(*named, &worker)) return std::nullopt;
@@ -78,32 +82,25 @@ class CManagedJob final : public vnhost::HostObject<vnJobMgr::IJob> {
   ~CManagedJob() override = default;
 
   HRESULT RunWorker() {
+    if (const std::optional<int32_t> failure = vnframework::SwitchedFailure(kSwitchFile, u"StartJob")) {
+      return *failure;
+    }
     char16_t path[MAX_PATH] = {};
     if (GetModuleFileNameW(vnTal::ThisModule(), path, MAX_PATH) == 0) return E_FAIL;
     const std::filesystem::path module =
         std::filesystem::path(winplat::WideToUtf8(path)).parent_path() / "qtSvcPlg.dll";
     vnhost::ModuleHost host;
     if (host.Load(winplat::Utf8ToWide(module.string())) != 0) return E_FAIL;
-    vnJobMgr::IWorker* worker = nullptr;
-    if (host.CreateObject(workerId_, vnJobMgr::IID_Worker, reinterpret_cast<void**>(&worker)) < 0) {
-      return E_FAIL;
-    }
-    vnhost::HostJob* job = vnhost::HostJob::Create(0);
-    if (job == nullptr) {
-      worker->Release();
-      return E_OUTOFMEMORY;
-    }
+    CRefPtr<vnhost::HostJob> job;
+    *job.Receive() = vnhost::HostJob::Create(kJobDataValue);
+    if (!job) return E_OUTOFMEMORY;
     job->SetStateListener([this](const vnhost::JobState& state) {
       Record(jobId_, winplat::FormatA("state %u result 0x%08X", state.state,
                                       static_cast<uint32_t>(state.result)));
     });
-    HRESULT started = worker->Create(job);
-    if (started >= 0) started = worker->Start();
-    if (started >= 0) job->WaitForFinalState(kRunLimit);
-    worker->Stop();
-    worker->Release();
-    job->Release();
-    return started;
+    const vnhost::WorkerRun run = vnhost::RunWorker(host, workerId_, job.Get(), kRunLimit);
+    if (run.failed != nullptr) return run.failure;
+    return run.finalState ? S_OK : E_FAIL;
   }
 
   const _TALGUID jobId_;
@@ -116,6 +113,9 @@ HRESULT CJobManager::GetJob(const _TALGUID* jobId, vnJobMgr::IJob** job) {
   if (job == nullptr) return E_INVALIDARG;
   *job = nullptr;
   if (jobId == nullptr) return E_INVALIDARG;
+  if (const std::optional<int32_t> failure = vnframework::SwitchedFailure(kSwitchFile, u"GetJob")) {
+    return *failure;
+  }
   const std::optional<_TALGUID> worker = WorkerOf(*jobId);
   if (!worker) return S_OK;
   *job = new (std::nothrow) CManagedJob(*jobId, *worker);

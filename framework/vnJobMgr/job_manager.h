@@ -4,7 +4,9 @@
 // unless a line says otherwise. Starting a job runs its worker of qtSvcPlg.dll (beside this
 // module) as the service host runs one, to its final state, and appends each state the
 // worker reports to "<root>/framework/vnJobMgr.log" as "{JOB-ID} state N result 0x...".
-// Any thread may call; a start returns once the run has ended.
+// The switches "Fail.GetJob = <result>" and "Fail.StartJob = <result>" of the same .conf
+// file make those calls answer that result and do nothing else. Any thread may call; a
+// start returns once the run has ended.
 #pragma once
 
 #include "frame/object_base.h"

@@ -1,7 +1,8 @@
 // The update engine's callbacks on the handler: which events are passed on to the engine's
 // own callback, the archive work around events 10, 12 and 15, the full-update request and
 // component name, the error record of property 901 with the item reports, the update-log
-// record after event 14, and the definitions-update request through the job manager.
+// record after event 14, the failure codes the record carries, and the definitions-update
+// request through the job manager with its failures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -335,6 +336,101 @@ TEST_F(UpdateEngineEventsTest, RequestUpdateStartsTheDefinitionsJob) {
   vntest::Configure("framework/vnJobMgr.conf", "Job.{897F49A5-B0B3-4A28-95DA-B4472A0ACD5A}",
                     "not an object ID");
   EXPECT_EQ(handler_->RequestUpdate(0), S_OK);  // no such job: nothing is started
+}
+
+TEST_F(UpdateEngineEventsTest, AnUpdateUnpacksAndThePostSessionPacksAgainAndLogsOnce) {
+  WriteGoodArchive();
+  Event event;
+  ASSERT_EQ(handler_->OnEvent(12, event.get()), S_OK);
+  EXPECT_TRUE(fs::exists(defs_ / "Identifiers.xml"));
+  EXPECT_FALSE(fs::exists(defs_ / "QtaDefs.qtz"));
+  ASSERT_EQ(handler_->OnEvent(14, event.get()), S_OK);
+  EXPECT_EQ(LogRecords(), 0u);
+  ASSERT_EQ(handler_->OnEvent(15, event.get()), S_OK);
+  EXPECT_EQ(vntest::ReadZipDirectory(defs_ / "QtaDefs.qtz").size(), 2u);
+  EXPECT_FALSE(fs::exists(defs_ / "Identifiers.xml"));
+  std::ifstream log(vnglog::LogFilePath(vnGenericLog::LOGID_Update));
+  std::string record;
+  ASSERT_TRUE(std::getline(log, record));
+  EXPECT_NE(record.find("20240307.005"), std::string::npos) << record;
+  EXPECT_FALSE(std::getline(log, record));
+  EXPECT_EQ(durncbk::RecordedCalls(),
+            (std::vector<std::string>{"OnEvent 12", "OnEvent 14", "OnEvent 15"}));
+
+  // The post-session event let go of the engine's callback.
+  EXPECT_EQ(handler_->OnEvent(14, event.get()), E_UNEXPECTED);
+  EXPECT_EQ(handler_->ErrorCode(), CQTARNEHandler::kNoEngineCallback);
+  EXPECT_EQ(durncbk::RecordedCalls().size(), 3u);
+}
+
+TEST_F(UpdateEngineEventsTest, SettingsAndUtilityFailuresCarryTheirCodesInTheRecord) {
+  struct Case {
+    const char* what;
+    bool goodArchive;
+    uint32_t type;
+    const char* fault;  // "<operation> FullUpdateRequested", or a definitions-utility call
+    HRESULT result;
+    const char* record;
+  };
+  const Case cases[] = {
+      {"flag unreadable on update", false, 12, "GetDword", E_UNEXPECTED,
+       "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7ED, 0x8000FFFF"},
+      {"full update not requested", false, 10, "PutDword", E_UNEXPECTED,
+       "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7EE, 0x8000FFFF"},
+      {"full update not cleared", true, 10, "PutDword", E_UNEXPECTED,
+       "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7EF, 0x8000FFFF"},
+      {"authentication check goes on", true, 10, "SetDoAuthenticationCheck", S_OK,
+       "WebProtectionDefs, QTA RNEHandler, -, -, 0x7F0, 0x8000FFFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(defs_ / "QtaDefs.qtz");
+    if (c.goodArchive) {
+      WriteGoodArchive();
+    } else {
+      std::ofstream(defs_ / "QtaDefs.qtz") << "no archive";
+    }
+    CRefPtr<CQTARNEHandler> handler;
+    ASSERT_TRUE(CQTARNEHandler::Create(handler));
+    RecordingItemStatus* status = RecordingItemStatus::Create();
+    Event event(status);
+    status->Release();
+    ASSERT_EQ(handler->OnEvent(11, event.get()), S_OK);
+    if (std::string(c.fault) == "SetDoAuthenticationCheck") {
+      vntest::Configure("framework/DefUtKRZ.conf", "Fail.SetDoAuthenticationCheck", "0x20000001");
+    } else {
+      vntest::SwitchSettingsFailure(c.fault, "*", "FullUpdateRequested", 0x8001FFFF);
+    }
+    EXPECT_EQ(handler->OnEvent(c.type, event.get()), c.result);
+    EXPECT_EQ(event.ErrorRecord(), c.record);
+    vntest::ClearSettingsFailures();
+    vntest::Configure("framework/DefUtKRZ.conf", "Fail.SetDoAuthenticationCheck", "");
+  }
+  // The check went on: the archive was packed again.
+  EXPECT_EQ(vntest::ReadZipDirectory(defs_ / "QtaDefs.qtz").size(), 2u);
+}
+
+TEST_F(UpdateEngineEventsTest, RequestUpdateReturnsTheJobManagersFailuresAndStartsNothing) {
+  struct Case {
+    const char* what;
+    const char* name;   // switch of vnJobMgr.conf, or "" for an untrusted module
+    HRESULT expected;
+  };
+  for (const Case& c : {Case{"job not found", "Fail.GetJob", E_ACCESSDENIED},
+                        Case{"job not started", "Fail.StartJob", E_OUTOFMEMORY},
+                        Case{"manager refused", "", E_UNEXPECTED}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove(winplat::MachinePath("framework/vnJobMgr.conf"));
+    if (*c.name != '\0') {
+      vntest::Configure("framework/vnJobMgr.conf", c.name,
+                        winplat::FormatA("0x%08X", static_cast<uint32_t>(c.expected)));
+    } else {
+      fs::remove(vnvrtrst::TrustListPath());
+      vntest::Trust(vntest::BinFolder() / "vnSet.dll");
+    }
+    EXPECT_EQ(handler_->RequestUpdate(0), c.expected);
+  }
+  EXPECT_FALSE(fs::exists(winplat::MachinePath("framework/vnJobMgr.log")));
 }
 
 }  // namespace
