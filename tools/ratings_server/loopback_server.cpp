@@ -54,7 +54,15 @@ void LoopbackServer::Stop() {
 
 void LoopbackServer::WaitForStop() {
   std::unique_lock<std::mutex> guard(lock_);
-  stopped_.wait(guard, [this] { return stopping_; });
+  stopped_.wait(guard, [this] { return stopping_ || stallsReleased_; });
+}
+
+void LoopbackServer::ReleaseStalls() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    stallsReleased_ = true;
+  }
+  stopped_.notify_all();
 }
 
 std::vector<LoggedRequest> LoopbackServer::Requests() const {

@@ -39,6 +39,8 @@ class LoopbackServer {
   // The requests received so far, in order of arrival.
   std::vector<LoggedRequest> Requests() const;
   void ClearRequests();
+  // Ends every stalled answer, now and from now on.
+  void ReleaseStalls();
 
  protected:
   LoopbackServer();
@@ -52,7 +54,7 @@ class LoopbackServer {
   void Start();
   // Releases every Wait, stops the server and joins its thread; idempotent.
   void Stop();
-  // Blocks the calling handler until Stop (a stalled answer).
+  // Blocks the calling handler until Stop or ReleaseStalls (a stalled answer).
   void WaitForStop();
 
  private:
@@ -62,6 +64,7 @@ class LoopbackServer {
   mutable std::mutex lock_;
   std::condition_variable stopped_;
   bool stopping_ = false;
+  bool stallsReleased_ = false;
   std::vector<LoggedRequest> requests_;
 };
 

@@ -28,7 +28,11 @@ void RatingsServer::SetContent(const std::string& path, std::string body) {
 
 void RatingsServer::SetHandler(const std::string& path, Handler handler) {
   std::lock_guard<std::mutex> guard(lock_);
-  handlers_[path] = std::move(handler);
+  if (handler) {
+    handlers_[path] = std::move(handler);
+  } else {
+    handlers_.erase(path);
+  }
 }
 
 void RatingsServer::SetFault(const std::string& path, Fault fault) {

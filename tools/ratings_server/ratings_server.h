@@ -21,7 +21,7 @@ struct Fault {
     kStatus,      // `status` with an empty body (a redirect also gets `location`)
     kEmptyBody,   // 200 with no body
     kChunked,     // 200 with the content in `parts` chunks
-    kStall,       // no answer until the server stops
+    kStall,       // no answer until the server stops or releases its stalls (then 503)
     kOversized,   // 200 with `bytes` bytes of 'x'
     kAbruptClose  // 200 announcing the content, then half of it and the connection closed
   };
@@ -50,7 +50,7 @@ class RatingsServer : public LoopbackServer {
 
   // `path` answers 200 with `body`.
   void SetContent(const std::string& path, std::string body);
-  // `path` is answered by `handler`.
+  // `path` is answered by `handler` (an empty one removes the path's handler).
   void SetHandler(const std::string& path, Handler handler);
   // `path` answers with `fault` until ClearFault.
   void SetFault(const std::string& path, Fault fault);
