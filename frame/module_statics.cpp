@@ -49,6 +49,10 @@ CBoundStatic<qt::CProductInfo> productInfo(delayLoader.IsBound());              
 CBoundStatic<vnLib::CCriticalSection> featureSettingsLock(delayLoader.IsBound());      // row 6
 CRefPtr<CRatingsCache> processRatingsCache;                                            // row 8
 CBoundStatic<vnLib::CCriticalSection> processRatingsCacheLock(delayLoader.IsBound());  // row 8
+const lumpath::CategoryCodeSet annoyCategoryCodes = lumpath::MakeAnnoyCategoryCodes();  // row 8
+const lumpath::CategoryCodeSet identityCategoryCodes = lumpath::MakeIdentityCategoryCodes();
+const lumpath::CategoryCodeSet shoppingCategoryCodes = lumpath::MakeShoppingCategoryCodes();
+const lumpath::CategoryCodeSet computerCategoryCodes = lumpath::MakeComputerCategoryCodes();
 gfs::CTalCryptSha1 talCryptSha1;                                                       // row 9
 
 }  // namespace
@@ -70,5 +74,10 @@ namespace lumpath {
 CRefPtr<CRatingsCache>& ProcessRatingsCache() { return processRatingsCache; }
 
 vnLib::CCriticalSection& ProcessRatingsCacheLock() { return processRatingsCacheLock.get(); }
+
+CategoryCodeSets ProcessCategoryCodes() {
+  return {&annoyCategoryCodes, &identityCategoryCodes, &shoppingCategoryCodes,
+          &computerCategoryCodes};
+}
 
 }  // namespace lumpath

@@ -17,4 +17,12 @@ vnLib::CCriticalSection& ProcessRatingsCacheLock() {
   return lock;
 }
 
+CategoryCodeSets ProcessCategoryCodes() {
+  static const CategoryCodeSet annoy = MakeAnnoyCategoryCodes();
+  static const CategoryCodeSet identity = MakeIdentityCategoryCodes();
+  static const CategoryCodeSet shopping = MakeShoppingCategoryCodes();
+  static const CategoryCodeSet computer = MakeComputerCategoryCodes();
+  return {&annoy, &identity, &shopping, &computer};
+}
+
 }  // namespace lumpath
