@@ -99,11 +99,18 @@ CScopedHandle<BIO> CPkcs7SignedFile::loadContentData(const CCertContext& /*conte
   content_ = CMemFile::loadShared(fileName);
   // A read-only view of the kept bytes: the signature is checked over exactly them. Their
   // size fits an int, as kFileSizeLimit does.
+  // The view sits behind a buffering stage: given a memory stream itself, the toolkit's
+  // signature check copies it and loses that copy when the message names a digest it
+  // cannot compute.
   static const uint8_t kNoBytes = 0;
   const void* bytes = content_->empty() ? &kNoBytes : content_->data();
-  CScopedHandle<BIO> content(BIO_free_all,
-                             BIO_new_mem_buf(bytes, static_cast<int>(content_->size())));
-  if (!content) throwToolkitFailure(u"CPkcs7SignedFile::getSigningTime()", u"C_WriteDataMsg()");
+  BIO* const view = BIO_new_mem_buf(bytes, static_cast<int>(content_->size()));
+  CScopedHandle<BIO> content(BIO_free_all, view ? BIO_new(BIO_f_buffer()) : nullptr);
+  if (!content) {
+    BIO_free(view);
+    throwToolkitFailure(u"CPkcs7SignedFile::getSigningTime()", u"C_WriteDataMsg()");
+  }
+  BIO_push(content.get(), view);
   return content;
 }
 

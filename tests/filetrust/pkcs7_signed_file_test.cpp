@@ -98,6 +98,18 @@ TEST_F(Pkcs7SignedFile, RefusesWhatIsNoSignedMessage) {
   EXPECT_EQ(unreadable.text, u"CMemFile::load(): stat(" + missing + u") error: -1");
 }
 
+TEST_F(Pkcs7SignedFile, ASignatureNamingADigestTheToolkitLacksFailsWithoutLeaking) {
+  // The message's list of digests names SHA-256 with its OID's arc 3 changed to 7.
+  std::string signature = signedBy(chain.signer, testpki::carriedCertificates(chain));
+  const std::string sha256 = "\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01";
+  const size_t at = signature.find(sha256);
+  ASSERT_NE(at, std::string::npos);
+  signature[at + 7] = '\x07';
+  const Failure failure = prove(signature, {});
+  EXPECT_EQ(failure.kind, "gfs::securitylib_error");
+  EXPECT_NE(failure.text.find(u"C_ReadSignedDataMsg()"), std::u16string::npos);
+}
+
 TEST_F(Pkcs7SignedFile, WithoutRestrictionsAnyPathToTheRootPasses) {
   const testpki::Issued fromRoot =
       testpki::issue(testpki::signerSpec(names), testpki::sharedKeys().signer, &chain.root);
