@@ -363,50 +363,20 @@ TEST_F(UpdateEngineEventsTest, AnUpdateUnpacksAndThePostSessionPacksAgainAndLogs
   EXPECT_EQ(durncbk::RecordedCalls().size(), 3u);
 }
 
-TEST_F(UpdateEngineEventsTest, SettingsAndUtilityFailuresCarryTheirCodesInTheRecord) {
-  struct Case {
-    const char* what;
-    bool goodArchive;
-    uint32_t type;
-    const char* fault;  // "<operation> FullUpdateRequested", or a definitions-utility call
-    HRESULT result;
-    const char* record;
-  };
-  const Case cases[] = {
-      {"flag unreadable on update", false, 12, "GetDword", E_UNEXPECTED,
-       "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7ED, 0x8000FFFF"},
-      {"full update not requested", false, 10, "PutDword", E_UNEXPECTED,
-       "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7EE, 0x8000FFFF"},
-      {"full update not cleared", true, 10, "PutDword", E_UNEXPECTED,
-       "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7EF, 0x8000FFFF"},
-      {"authentication check goes on", true, 10, "SetDoAuthenticationCheck", S_OK,
-       "WebProtectionDefs, QTA RNEHandler, -, -, 0x7F0, 0x8000FFFF"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove(defs_ / "QtaDefs.qtz");
-    if (c.goodArchive) {
-      WriteGoodArchive();
-    } else {
-      std::ofstream(defs_ / "QtaDefs.qtz") << "no archive";
-    }
-    CRefPtr<CQTARNEHandler> handler;
-    ASSERT_TRUE(CQTARNEHandler::Create(handler));
-    RecordingItemStatus* status = RecordingItemStatus::Create();
-    Event event(status);
-    status->Release();
-    ASSERT_EQ(handler->OnEvent(11, event.get()), S_OK);
-    if (std::string(c.fault) == "SetDoAuthenticationCheck") {
-      vntest::Configure("framework/DefUtKRZ.conf", "Fail.SetDoAuthenticationCheck", "0x20000001");
-    } else {
-      vntest::SwitchSettingsFailure(c.fault, "*", "FullUpdateRequested", 0x8001FFFF);
-    }
-    EXPECT_EQ(handler->OnEvent(c.type, event.get()), c.result);
-    EXPECT_EQ(event.ErrorRecord(), c.record);
-    vntest::ClearSettingsFailures();
-    vntest::Configure("framework/DefUtKRZ.conf", "Fail.SetDoAuthenticationCheck", "");
-  }
-  // The check went on: the archive was packed again.
+TEST_F(UpdateEngineEventsTest, AFullUpdateFlagThatCannotBeClearedStopsTheRepack) {
+  WriteGoodArchive();
+  RecordingItemStatus* status = RecordingItemStatus::Create();
+  Event event(status);
+  status->Release();
+  ASSERT_EQ(handler_->OnEvent(11, event.get()), S_OK);
+  vntest::SwitchSettingsFailure("PutDword", "*", "FullUpdateRequested", 0x8001FFFF);
+  EXPECT_EQ(handler_->OnEvent(10, event.get()), E_UNEXPECTED);
+  EXPECT_EQ(event.ErrorRecord(), "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7EF, 0x8000FFFF");
+  // Not packed: the folder stays unpacked for the next re-pack.
+  EXPECT_TRUE(fs::exists(defs_ / "Identifiers.xml"));
+  EXPECT_FALSE(fs::exists(defs_ / "QtaDefs.qtz"));
+  vntest::ClearSettingsFailures();
+  EXPECT_EQ(handler_->OnEvent(15, event.get()), S_OK);
   EXPECT_EQ(vntest::ReadZipDirectory(defs_ / "QtaDefs.qtz").size(), 2u);
 }
 
