@@ -119,7 +119,7 @@ TEST_F(VoradaUpdWorkerTest, WhenEveryFileIsCurrentOnlyTheVersionsFileIsFetched) 
 TEST_F(VoradaUpdWorkerTest, ChangedFilesAreFetchedLowerCasedInNameOrderAndWritten) {
   ServeVersions({{"example.com", "B.js", "2"}, {"common", "a.js", "1"},
                  {"config", "QTA_Config.xml", "2"}});
-  kit_.Serve(*server_, "a.js", "common text");
+  kit_.Serve(*server_, "a.js", std::string("common text\0proved, not kept", 29));
   kit_.Serve(*server_, "b.js", "script text");
   kit_.Serve(*server_, "qta_config.xml", kConfigText);
   EXPECT_EQ(Run(), kDone);
