@@ -363,21 +363,43 @@ TEST_F(UpdateEngineEventsTest, AnUpdateUnpacksAndThePostSessionPacksAgainAndLogs
   EXPECT_EQ(durncbk::RecordedCalls().size(), 3u);
 }
 
-TEST_F(UpdateEngineEventsTest, AFullUpdateFlagThatCannotBeClearedStopsTheRepack) {
-  WriteGoodArchive();
-  RecordingItemStatus* status = RecordingItemStatus::Create();
-  Event event(status);
-  status->Release();
-  ASSERT_EQ(handler_->OnEvent(11, event.get()), S_OK);
-  vntest::SwitchSettingsFailure("PutDword", "*", "FullUpdateRequested", 0x8001FFFF);
-  EXPECT_EQ(handler_->OnEvent(10, event.get()), E_UNEXPECTED);
-  EXPECT_EQ(event.ErrorRecord(), "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7EF, 0x8000FFFF");
-  // Not packed: the folder stays unpacked for the next re-pack.
-  EXPECT_TRUE(fs::exists(defs_ / "Identifiers.xml"));
-  EXPECT_FALSE(fs::exists(defs_ / "QtaDefs.qtz"));
-  vntest::ClearSettingsFailures();
-  EXPECT_EQ(handler_->OnEvent(15, event.get()), S_OK);
-  EXPECT_EQ(vntest::ReadZipDirectory(defs_ / "QtaDefs.qtz").size(), 2u);
+TEST_F(UpdateEngineEventsTest, ARepackThatCannotStartLeavesTheFolderUnpackedForTheNext) {
+  struct Case {
+    const char* what;
+    bool definitionsUtility;  // the fault is a definitions-utility switch, else a settings one
+    const char* fault;
+    HRESULT result;
+    const char* record;
+  };
+  for (const Case& c :
+       {Case{"utility not initialised", true, "Fail.InitBase", E_FAIL,
+             "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7E3, 0x80004005"},
+        Case{"full-update flag not cleared", false, "PutDword", E_UNEXPECTED,
+             "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7EF, 0x8000FFFF"}}) {
+    SCOPED_TRACE(c.what);
+    WriteGoodArchive();
+    CRefPtr<CQTARNEHandler> handler;
+    ASSERT_TRUE(CQTARNEHandler::Create(handler));
+    RecordingItemStatus* status = RecordingItemStatus::Create();
+    Event event(status);
+    status->Release();
+    ASSERT_EQ(handler->OnEvent(11, event.get()), S_OK);
+    if (c.definitionsUtility) {
+      vntest::Configure("framework/DefUtKRZ.conf", c.fault, "0x12345678");
+    } else {
+      vntest::SwitchSettingsFailure(c.fault, "*", "FullUpdateRequested", 0x8001FFFF);
+    }
+    EXPECT_EQ(handler->OnEvent(10, event.get()), c.result);
+    EXPECT_EQ(event.ErrorRecord(), c.record);
+    EXPECT_TRUE(fs::exists(defs_ / "Identifiers.xml"));
+    EXPECT_FALSE(fs::exists(defs_ / "QtaDefs.qtz"));
+
+    vntest::ClearSettingsFailures();
+    vntest::Configure("framework/DefUtKRZ.conf", c.fault, "");
+    EXPECT_EQ(handler->OnEvent(15, event.get()), S_OK);
+    EXPECT_EQ(vntest::ReadZipDirectory(defs_ / "QtaDefs.qtz").size(), 2u);
+    EXPECT_FALSE(fs::exists(defs_ / "Identifiers.xml"));
+  }
 }
 
 TEST_F(UpdateEngineEventsTest, RequestUpdateReturnsTheJobManagersFailuresAndStartsNothing) {
