@@ -329,13 +329,17 @@ HRESULT CQTARNEHandler::AddComponentName(IValueArray* event) {
     return E_INVALIDARG;
   }
   CRefPtr<IValueArray> outer;
-  if (!GetEventArray(event, kPropertyComponents, outer)) *outer.Receive() = vnLib::CreateArrayObject();
+  if (!GetEventArray(event, kPropertyComponents, outer)) {
+    *outer.Receive() = vnLib::CreateArrayObject();
+  }
   if (!outer) {
     errorCode_ = kComponentsNoArray;
     return E_UNEXPECTED;
   }
   CRefPtr<IValueArray> inner;
-  if (!GetEventArray(outer.Get(), 0, inner)) *inner.Receive() = vnLib::CreateArrayObject();
+  if (!GetEventArray(outer.Get(), 0, inner)) {
+    *inner.Receive() = vnLib::CreateArrayObject();
+  }
   if (!inner) {
     errorCode_ = kComponentNamesNoArray;
     return E_UNEXPECTED;

@@ -43,8 +43,8 @@ class SafeFolder {
   // Makes the folders of `components` below this folder.
   bool MakeFolders(const std::vector<std::string>& components, std::string* error);
   // Writes the file `components` (its folders made as needed) with the content `read`
-  // gives; false with *error when it is not written, replacing a file of that name only once the new one is whole. A failed read
-  // leaves nothing behind.
+  // gives, replacing a file of that name only once the new one is whole; false, with
+  // *error, when it is not written. A failed read leaves nothing behind.
   bool WriteFile(const std::vector<std::string>& components, const ContentReader& read,
                    std::string* error);
 

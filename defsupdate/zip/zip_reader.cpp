@@ -62,7 +62,8 @@ std::unique_ptr<ZipReader> ZipReader::Open(const std::string& path, std::string*
     return nullptr;
   }
   const zip_int64_t entries = zip_get_num_entries(archive, 0);
-  const auto count = static_cast<uint16_t>(std::min<uint64_t>(std::max<zip_int64_t>(entries, 0), kMaxEntries));
+  const auto count =
+      static_cast<uint16_t>(std::min<uint64_t>(std::max<zip_int64_t>(entries, 0), kMaxEntries));
   return std::unique_ptr<ZipReader>(
       new ZipReader(archive, count, UnpackBudget(static_cast<uint64_t>(status.st_size))));
 }

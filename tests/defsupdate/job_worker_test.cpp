@@ -89,7 +89,8 @@ TEST_F(JobWorkerTest, AnswersTheWorkerAndNilIdsWithOnePointerAndNothingElse) {
     EXPECT_EQ(answered, self);
     worker->Release();
   }
-  const _TALGUID other = {0x3337777B, 0x3DC7, 0x4654, {0x85, 0x10, 0x9B, 0x7F, 0x8E, 0x6D, 0x26, 0x87}};
+  const _TALGUID other = {
+      0x3337777B, 0x3DC7, 0x4654, {0x85, 0x10, 0x9B, 0x7F, 0x8E, 0x6D, 0x26, 0x87}};
   void* answered = self;
   EXPECT_EQ(worker->QueryInterface(&other, &answered), VN_E_NOINTERFACE);
   EXPECT_EQ(answered, nullptr);

@@ -32,7 +32,8 @@ constexpr char16_t kStatisticsKey[] = u"Dynamic\\QTA\\Settings\\Statistics";
 class AnnouncementWatch {
  public:
   explicit AnnouncementWatch(HANDLE event)
-      : event_(event), waiter_([this] { result_ = WaitForSingleObject(event_, vntest::kPatienceMs); }) {
+      : event_(event),
+        waiter_([this] { result_ = WaitForSingleObject(event_, vntest::kPatienceMs); }) {
     EXPECT_TRUE(vntest::WaitForWaiters(event_, 1));
   }
   ~AnnouncementWatch() {

@@ -26,7 +26,8 @@ namespace {
 int Pack(const std::string& archivePath, const std::string& folder) {
   std::string error;
   bool created = false;
-  std::unique_ptr<zipkit::ZipWriter> archive = zipkit::ZipWriter::Open(archivePath, &created, &error);
+  std::unique_ptr<zipkit::ZipWriter> archive =
+      zipkit::ZipWriter::Open(archivePath, &created, &error);
   if (!archive) {
     std::cerr << "defstool pack: " << archivePath << ": " << error << '\n';
     return 1;
