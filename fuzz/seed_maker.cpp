@@ -141,6 +141,10 @@ int main(int argc, char** argv) {
         u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><qta majorversion=\"3\"><file "
         u"type=\"config\"><name>a.xml</name><version>1.2</version></file></qta><site id=\"1\" "
         u"sr=\"2\"><phish cnt=\"3\"><d src=\"x\" reported_by=\"y\" id=\"z\"/></phish></site></r>";
+    WriteSeed(corpus / "rating_answer", "three-sites",
+              "<r><site id=\"1\" sr=\"b\" cache=\"60\"><phish cnt=\"3\"><d src=\"m\" "
+              "reported_by=\"B\" id=\"ir500\"/></phish><CTFGS/></site><site id=\"2\" br=\"g\"/>"
+              "<site id=\"3\"><cert/><joke cnt=\"2\"/></site>&</r>");
     WriteSeed(corpus / "xml_tree", "answer",
               std::string(reinterpret_cast<const char*>(xml.data()), xml.size() * 2));
 

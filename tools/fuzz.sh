@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 corpus=$build/corpus
 findings=$build/findings
 export VN_FUZZ_FIXTURES=$build/fixtures
-mkdir -p "$corpus" "$findings"
+export VN_MACHINE_ROOT=$build/machine
+mkdir -p "$corpus" "$findings" "$VN_MACHINE_ROOT"
 "$build/bin/fuzz_seeds" data/sample-defs "$corpus" "$VN_FUZZ_FIXTURES"
 
 # The modules and the programs share clang's shared sanitizer runtime, which the dynamic
