@@ -6,6 +6,8 @@
 // process-shared mutex so that a process dying inside it cannot block the others.
 // Waiting threads sleep on a futex word of their wait record, which signalling threads
 // (of any process) raise. Callers take the lock for every access to a slot or record.
+// The shared segment also carries the registry's change count, on whose futex word the
+// watcher threads of every process sleep (read and raised without the lock).
 //
 // The tables are reserved at their full size but only touched as far as they were ever
 // used (the mapping is sparse), so they grow with use up to their limits; past a limit a
