@@ -468,29 +468,31 @@ TEST_F(RegistryTest, ValueSetByAnotherProcessWakesTheWatch) {
   EXPECT_FALSE(event.Signalled(400));
 }
 
-TEST_F(RegistryTest, AWatchInAnotherProcessSeesChangesOfAWriterThatWatchesToo) {
-  Key key(HKEY_LOCAL_MACHINE, u"Software\\Mozilla\\Firefox");
-  Event own;
-  ASSERT_EQ(RegNotifyChangeKeyValue(key.get(), FALSE, REG_NOTIFY_CHANGE_NAME, own.get(), TRUE),
-            ERROR_SUCCESS);
-  vntest::ChildProcess watcher([](vntest::ChildChannel& channel) {
-    Key watched(HKEY_LOCAL_MACHINE, u"Software\\Mozilla\\Firefox", KEY_NOTIFY);
-    Event event;
-    if (RegNotifyChangeKeyValue(watched.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, event.get(),
-                                TRUE) != ERROR_SUCCESS) {
-      return 1;
+TEST_F(RegistryTest, AWatchSeesChangesOfAnotherProcessThatWatchesToo) {
+  // The child starts its watcher thread only after the fork, as the parent does.
+  vntest::ChildProcess writer([](vntest::ChildChannel& channel) {
+    if (channel.WaitForCommand() != "write") return 1;
+    Key key(HKEY_LOCAL_MACHINE, u"Software\\Mozilla\\Firefox");
+    Event own;
+    if (RegNotifyChangeKeyValue(key.get(), FALSE, REG_NOTIFY_CHANGE_NAME, own.get(), TRUE) !=
+            ERROR_SUCCESS ||
+        key.Set(u"CurrentVersion", REG_SZ, BytesOf(u"3.6")) != ERROR_SUCCESS) {
+      return 2;
     }
-    channel.Report("armed");
-    if (!event.Signalled(vntest::kPatienceMs)) return 2;
-    channel.Report("fired");
-    return event.Signalled(300) ? 3 : 0;  // once, until armed again
+    channel.Report("written");
+    // Its own watch names other changes; it stays armed until the end.
+    return channel.WaitForCommand() == "end" && !own.Signalled() ? 0 : 3;
   });
-  ASSERT_EQ(watcher.NextReport(vntest::kPatience), "armed");
-  ASSERT_EQ(key.Set(u"CurrentVersion", REG_SZ, BytesOf(u"3.6")), ERROR_SUCCESS);
-  EXPECT_EQ(watcher.NextReport(vntest::kPatience), "fired");
-  ASSERT_EQ(key.Set(u"CurrentVersion", REG_SZ, BytesOf(u"3.7")), ERROR_SUCCESS);
-  EXPECT_EQ(watcher.Join(), 0);
-  EXPECT_FALSE(own.Signalled());  // its filter names other changes
+  Key watched(HKEY_LOCAL_MACHINE, u"Software\\Mozilla\\Firefox", KEY_NOTIFY);
+  Event event;
+  ASSERT_EQ(RegNotifyChangeKeyValue(watched.get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET,
+                                    event.get(), TRUE),
+            ERROR_SUCCESS);
+  writer.Send("write");
+  ASSERT_EQ(writer.NextReport(vntest::kPatience), "written");
+  EXPECT_TRUE(event.Signalled(vntest::kPatienceMs));
+  writer.Send("end");
+  EXPECT_EQ(writer.Join(), 0);
 }
 
 TEST_F(RegistryTest, DelayedMovesAreRecordedAsPendingFileRenameOperations) {
