@@ -9,13 +9,14 @@
 #include "winplat/files.h"
 #include "winplat/format.h"
 #include "winplat/lasterror.h"
+#include "winplat/locale.h"
 #include "winplat/modules.h"
 #include "winplat/paths.h"
 
 namespace vnLib::core::impl {
 namespace {
 
-// The language whose folder holds the product's localized files.
+// The language whose folder is searched when the user's has no localized file.
 constexpr WORD kEnglish = 1033;
 
 std::mutex isolationLock;
@@ -131,12 +132,15 @@ BOOL FindMUIResourceFile(const char16_t* folder, const char16_t* fileName, std::
     return FALSE;
   }
   return NoThrow(FALSE, [&] {
-    const std::u16string localized =
-        winplat::PathJoin(winplat::PathJoin(folder, winplat::FormatW(u"%u", kEnglish)), fileName);
-    if (FileExists(localized)) {
-      *path = localized;
-      *languageId = kEnglish;
-      return TRUE;
+    // The user's language first, then English, then the file outside any language folder.
+    for (const WORD language : {GetUserDefaultUILanguage(), kEnglish}) {
+      const std::u16string localized = winplat::PathJoin(
+          winplat::PathJoin(folder, winplat::FormatW(u"%u", language)), fileName);
+      if (FileExists(localized)) {
+        *path = localized;
+        *languageId = language;
+        return TRUE;
+      }
     }
     const std::u16string plain = winplat::PathJoin(folder, fileName);
     if (!FileExists(plain)) {

@@ -4,17 +4,21 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "data_modules.h"
 #include "internal.h"
 #include "winplat/lasterror.h"
+#include "winplat/resources.h"
 #include "winplat/text.h"
 
 namespace winplat::internal {
@@ -136,13 +140,60 @@ HMODULE AddReference(void* library, HMODULE base, bool attach) {
   return base;
 }
 
-HMODULE Load(const char16_t* path, const void* caller) {
+// True when the file at path begins as an ELF object does.
+bool IsElfFile(const std::string& path) {
+  static const char kMagic[] = {0x7F, 'E', 'L', 'F'};
+  char head[sizeof kMagic] = {};
+  FILE* file = fopen(path.c_str(), "rbe");
+  if (!file) return false;
+  const bool elf = fread(head, 1, sizeof head, file) == sizeof head &&
+                   std::equal(head, head + sizeof head, kMagic);
+  fclose(file);
+  return elf;
+}
+
+// The first candidate that names an existing file (the last candidate, the bare name,
+// is left to the system's search, which data files do not have).
+std::string ExistingCandidate(const std::vector<std::string>& candidates) {
+  for (const std::string& candidate : candidates) {
+    struct stat info;
+    if (candidate.find('/') != std::string::npos && stat(candidate.c_str(), &info) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+// Loads path as a data module, or with DONT_RESOLVE_DLL_REFERENCES alone an ELF module
+// without its entry point.
+HMODULE LoadWithoutEntryPoint(const std::vector<std::string>& candidates, DWORD flags) {
+  const std::string path = ExistingCandidate(candidates);
+  if (path.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  if ((flags & LOAD_LIBRARY_AS_DATAFILE) || !IsElfFile(path)) return LoadDataModule(path);
+  void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  const HMODULE base = library ? BaseOfLibrary(library) : nullptr;
+  if (!base) {
+    if (library) dlclose(library);
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  return AddReference(library, base, false);
+}
+
+HMODULE Load(const char16_t* path, const void* caller, DWORD flags) {
   if (!path || !*path) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  const std::vector<std::string> candidates = Candidates(WideToUtf8(path), caller);
+  if (flags & (LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES)) {
+    return LoadWithoutEntryPoint(candidates, flags);
+  }
   void* library = nullptr;
-  for (const std::string& candidate : Candidates(WideToUtf8(path), caller)) {
+  for (const std::string& candidate : candidates) {
     library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library) break;
   }
@@ -167,22 +218,24 @@ void* OpenLoaded(HMODULE module) {
 
 using winplat::internal::FailWith;
 
-HMODULE LoadLibraryExW(const WCHAR* path, HANDLE, DWORD) {
-  return winplat::internal::Load(path, __builtin_return_address(0));
+HMODULE LoadLibraryExW(const WCHAR* path, HANDLE, DWORD flags) {
+  return winplat::internal::Load(path, __builtin_return_address(0), flags);
 }
 
 HMODULE LoadLibraryW(const WCHAR* path) {
-  return winplat::internal::Load(path, __builtin_return_address(0));
+  return winplat::internal::Load(path, __builtin_return_address(0), 0);
 }
 
-HMODULE LoadLibraryExA(const char* path, HANDLE, DWORD) {
+HMODULE LoadLibraryExA(const char* path, HANDLE, DWORD flags) {
   const std::u16string wide = path ? winplat::Utf8ToWide(path) : std::u16string();
-  return winplat::internal::Load(path ? wide.c_str() : nullptr, __builtin_return_address(0));
+  return winplat::internal::Load(path ? wide.c_str() : nullptr, __builtin_return_address(0),
+                                 flags);
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
   // Names below 0x10000 are ordinals, which ELF modules do not have.
-  if (reinterpret_cast<uintptr_t>(name) < 0x10000) {
+  if (reinterpret_cast<uintptr_t>(name) < 0x10000 ||
+      winplat::internal::IsDataModuleHandle(module)) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
@@ -199,6 +252,9 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 
 BOOL FreeLibrary(HMODULE module) {
   using namespace winplat::internal;
+  if (IsDataModuleHandle(module)) {
+    return FreeDataModule(module) ? TRUE : FailWith(ERROR_INVALID_HANDLE);
+  }
   ModuleTable& table = Table();
   std::unique_lock<std::recursive_mutex> guard(table.mutex);
   auto known = table.modules.find(module);
@@ -216,7 +272,13 @@ BOOL FreeLibrary(HMODULE module) {
 
 DWORD GetModuleFileNameW(HMODULE module, WCHAR* buffer, DWORD size) {
   using namespace winplat::internal;
-  const std::string path = module ? ModulePath(module) : ExecutablePath();
+  std::string path;
+  if (IsDataModuleHandle(module)) {
+    const std::shared_ptr<const DataModule> data = FindDataModule(module);
+    if (data) path = data->path;
+  } else {
+    path = module ? ModulePath(module) : ExecutablePath();
+  }
   if (path.empty()) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;

@@ -32,7 +32,10 @@ constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
 // Loads a module by path. A name containing '/' is used as given. A bare name is
 // searched in the calling module's folder, then the executable's folder, then the
 // system's library path (never the current folder). Fails with 126 when the module
-// cannot be found or mapped, 1114 when its entry point refuses the attach.
+// cannot be found or mapped, 1114 when its entry point refuses the attach. The flags
+// DONT_RESOLVE_DLL_REFERENCES and LOAD_LIBRARY_AS_DATAFILE (winplat/resources.h) load
+// without running the entry point, and map data modules; such a load fails with 2 when
+// the file is missing.
 WINPLAT_API HMODULE LoadLibraryExW(const WCHAR* path, HANDLE reserved, DWORD flags);
 
 // LoadLibraryExW without flags.

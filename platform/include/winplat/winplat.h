@@ -16,12 +16,16 @@
 #include "winplat/machine.h"
 #include "winplat/debug.h"
 
-// Registry, CryptoAPI OID registration, tracing, cabinets and the user.
+// Registry, CryptoAPI OID registration, tracing, cabinets, the user and locale,
+// resources and version information.
 #include "winplat/registry.h"
 #include "winplat/crypt_oid.h"
 #include "winplat/trace.h"
 #include "winplat/cabinet.h"
 #include "winplat/user.h"
+#include "winplat/locale.h"
+#include "winplat/resources.h"
+#include "winplat/version.h"
 #include "winplat/com.h"
 #include "winplat/automation.h"
 #include "winplat/environment.h"

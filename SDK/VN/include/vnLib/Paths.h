@@ -38,8 +38,8 @@ bool GetRegistryRoot(std::u16string& root);
 bool GetSiloId(std::u16string& silo);
 // Records the isolation key ("<hive>\<silo>") the framework was loaded with.
 bool SetIsolationKey(const char16_t* key);
-// Finds the localized file `fileName` under `folder`: "<folder>/1033/<file>" (English),
-// else "<folder>/<file>" (language 0).
+// Finds the localized file `fileName` under `folder`: "<folder>/<language>/<file>" for the
+// user's UI language, else for 1033 (English), else "<folder>/<file>" (language 0).
 bool FindMUIResourceFile(const char16_t* folder, const char16_t* fileName, std::u16string& path,
                          uint16_t& languageId);
 
