@@ -1,5 +1,3 @@
-#include <zip.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,27 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "crafted_resources.h"
 #include "machine_root.h"
 #include "winplat/winplat.h"
 
 namespace {
 
-using Entries = std::map<std::string, std::string>;
-
-// Writes a zip container of `entries` (name -> data) at path; `store` keeps data
-// uncompressed, so that a test can find and change its bytes.
-void WriteContainer(const std::filesystem::path& path, const Entries& entries, bool store = false) {
-  int error = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  ASSERT_NE(archive, nullptr);
-  for (const auto& [name, data] : entries) {
-    zip_source_t* source = zip_source_buffer(archive, data.data(), data.size(), 0);
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-    ASSERT_GE(index, 0);
-    if (store) zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-  }
-  ASSERT_EQ(zip_close(archive), 0);
-}
+using Entries = vntest::ResourceEntries;
+using vntest::StringBlock;
 
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,18 +24,6 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 void WriteAll(const std::filesystem::path& path, const std::string& data) {
   std::ofstream(path, std::ios::binary) << data;
-}
-
-// An RT_STRING block holding `strings` at their indexes (the rest empty).
-std::string StringBlock(const std::map<int, std::u16string>& strings) {
-  std::u16string units;
-  for (int index = 0; index < 16; ++index) {
-    const auto found = strings.find(index);
-    const std::u16string text = found == strings.end() ? u"" : found->second;
-    units += static_cast<char16_t>(text.size());
-    units += text;
-  }
-  return std::string(reinterpret_cast<const char*>(units.data()), units.size() * 2);
 }
 
 std::u16string Wide(const std::filesystem::path& path) { return winplat::Utf8ToWide(path.string()); }
@@ -67,7 +40,7 @@ class Resources : public vntest::MachineRootTest {
   // A container with resources by name and number, of named and numbered types, and the
   // strings 5016 and 5017 (block 314).
   HMODULE LoadSample() {
-    WriteContainer(samplePath_, {{"#23/CHROME_MANIFEST", "manifest"},
+    vntest::WriteResourceContainer(samplePath_, {{"#23/CHROME_MANIFEST", "manifest"},
                                  {"#23/#7", "seven"},
                                  {"#10/#3", "three"},
                                  {"SKIN/TALDRIC.PNG", "png"},
@@ -201,14 +174,14 @@ TEST_F(Resources, MalformedContainersAreRefused) {
       {{"#23/BOMB", std::string(16 << 20, '\0')}},
   };
   for (const Entries& entries : hostile) {
-    WriteContainer(path, entries);
+    vntest::WriteResourceContainer(path, entries);
     SetLastError(0);
     EXPECT_EQ(LoadLibraryExW(Wide(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr)
         << entries.begin()->first;
     EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
   }
   // Data that fails its check, and a container cut short.
-  WriteContainer(path, {{"#23/PAGE", "original page text"}}, true);
+  vntest::WriteResourceContainer(path, {{"#23/PAGE", "original page text"}}, true);
   std::string bytes = ReadAll(path);
   bytes.replace(bytes.find("original"), 8, "ORIGINAL");
   WriteAll(path, bytes);
@@ -236,7 +209,7 @@ TEST_F(Resources, LoadsWithoutEntryPointRunNoEntryPoint) {
   }
   EXPECT_TRUE(winplat::DebugMessages().empty());
   // DONT_RESOLVE_DLL_REFERENCES maps a file that is no ELF module as data.
-  WriteContainer(machineRoot() / "templates.dll", {{"#23/OVERLAY.XUL", "xul"}});
+  vntest::WriteResourceContainer(machineRoot() / "templates.dll", {{"#23/OVERLAY.XUL", "xul"}});
   HMODULE templates = LoadLibraryExW(Wide(machineRoot() / "templates.dll").c_str(), nullptr,
                                      DONT_RESOLVE_DLL_REFERENCES);
   EXPECT_EQ(ResourceText(templates, u"overlay.xul", RT_HTML), "xul");
@@ -245,7 +218,7 @@ TEST_F(Resources, LoadsWithoutEntryPointRunNoEntryPoint) {
 
 TEST_F(Resources, ProductVersionIsReadThroughTheTranslation) {
   const std::filesystem::path path = machineRoot() / "component.dll";
-  WriteContainer(path, {{"#16/#1", "Translation=0407 04E4\r\nFileVersion=2.1\nProductVersion=2.1.0.7\n"}});
+  vntest::WriteResourceContainer(path, {{"#16/#1", "Translation=0407 04E4\r\nFileVersion=2.1\nProductVersion=2.1.0.7\n"}});
   DWORD handle = 7;
   const DWORD size = GetFileVersionInfoSizeW(Wide(path).c_str(), &handle);
   ASSERT_GT(size, 0u);
@@ -281,7 +254,7 @@ TEST_F(Resources, ProductVersionIsReadThroughTheTranslation) {
   for (const Case& c : failing) {
     Entries entries = {{"#23/PAGE", "page"}};
     if (!c.version.empty()) entries["#16/#1"] = c.version;
-    WriteContainer(path, entries);
+    vntest::WriteResourceContainer(path, entries);
     SetLastError(0);
     EXPECT_EQ(GetFileVersionInfoSizeW(Wide(path).c_str(), &handle), 0u) << c.version;
     EXPECT_EQ(GetLastError(), c.error) << c.version;
