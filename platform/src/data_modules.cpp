@@ -20,20 +20,6 @@ namespace {
 // A resource container is read whole; a larger one is refused.
 constexpr off_t kMaxContainerBytes = 64 << 20;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads `size` bytes from offset 0; false when the file ends early or a read fails.
 bool ReadExactly(int fd, uint8_t* data, size_t size) {
   size_t done = 0;
@@ -49,7 +35,7 @@ bool ReadExactly(int fd, uint8_t* data, size_t size) {
 // Fills `module` from the file at `path`; 0 or the Win32 error.
 DWORD ReadModuleFile(const std::string& path, DataModule& module) {
   // Not blocking, so that a FIFO is refused rather than waited on.
-  const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.get() < 0) return Win32ErrorForPath(errno, path);
   struct stat info;
   if (fstat(file.get(), &info) != 0) return Win32ErrorFromErrno(errno);

@@ -68,20 +68,6 @@ void InitHeader(SegmentLayout* layout, bool shared) {
   layout->freeRef = kNoSlot;
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Maps the segment file, initialising it under an exclusive file lock when it is new
 // (or when its creator died before finishing).
 SegmentLayout* MapSharedFile(const std::filesystem::path& path) {
