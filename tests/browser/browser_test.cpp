@@ -3,16 +3,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "winplat/modules.h"
 #include "winplat/registry.h"
 
 namespace browsertest {
-
-std::filesystem::path BinFolder() {
-  WCHAR path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return std::filesystem::path(winplat::WideToUtf8(std::u16string_view(path, length))).parent_path();
-}
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "bin_folder.h"
 #include "core_module.h"
 #include "machine_root.h"
 #include "winplat/text.h"
 
 namespace browsertest {
 
-// The folder of this test binary, where the modules and sample resource modules are built.
-std::filesystem::path BinFolder();
+using vntest::BinFolder;
 
 inline std::u16string Wide(const std::filesystem::path& path) {
   return winplat::Utf8ToWide(path.string());

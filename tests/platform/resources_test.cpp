@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bin_folder.h"
 #include "crafted_resources.h"
 #include "machine_root.h"
 #include "winplat/winplat.h"
@@ -193,10 +194,7 @@ TEST_F(Resources, MalformedContainersAreRefused) {
 }
 
 TEST_F(Resources, LoadsWithoutEntryPointRunNoEntryPoint) {
-  WCHAR self[MAX_PATH];
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  PathRemoveFileSpecW(self);
-  const std::u16string module = winplat::PathJoin(self, u"EntryCounts.dll");
+  const std::u16string module = Wide(vntest::BinFolder() / "EntryCounts.dll");
   winplat::ClearDebugMessages();
   for (const DWORD flags : {LOAD_LIBRARY_AS_DATAFILE, DONT_RESOLVE_DLL_REFERENCES,
                             LOAD_LIBRARY_AS_DATAFILE | DONT_RESOLVE_DLL_REFERENCES}) {
