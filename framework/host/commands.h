@@ -26,6 +26,7 @@ extern const Usage kTraceUsage;
 extern const Usage kExpandUsage;
 extern const Usage kJobUsage;
 extern const Usage kLogUsage;
+extern const Usage kServiceUsage;
 
 // reg list|get|set|delete KEY [NAME [VALUE]] [--type sz|expand_sz|dword|binary|multi_sz]
 int RunRegCommand(const Args& args);
@@ -39,5 +40,7 @@ int RunExpandCommand(const Args& args);
 int RunJobCommand(const Args& args);
 // log [LOG-ID]
 int RunLogCommand(const Args& args);
+// service [--seconds N]
+int RunServiceCommand(const Args& args);
 
 }  // namespace vnhost

@@ -28,6 +28,7 @@ constexpr Command kCommands[] = {
     {"job", &vnhost::RunJobCommand, &vnhost::kJobUsage},
     {"trace", &vnhost::RunTraceCommand, &vnhost::kTraceUsage},
     {"log", &vnhost::RunLogCommand, &vnhost::kLogUsage},
+    {"service", &vnhost::RunServiceCommand, &vnhost::kServiceUsage},
 };
 
 std::string CommandNames(const char* separator) {

@@ -8,6 +8,7 @@ namespace vntest {
 
 void WriteResourceContainer(const std::filesystem::path& path, const ResourceEntries& entries,
                             bool store) {
+  std::filesystem::create_directories(path.parent_path());
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   ASSERT_NE(archive, nullptr) << path;

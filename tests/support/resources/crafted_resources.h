@@ -11,7 +11,7 @@ namespace vntest {
 // Entry name ("#23/NAME") -> data.
 using ResourceEntries = std::map<std::string, std::string>;
 
-// Writes a container of `entries` at `path`; `store` keeps the data uncompressed, so that
+// Writes a container of `entries` at `path` (folders created); `store` keeps the data uncompressed, so that
 // a test can find and change its bytes. Fails the current test when writing fails.
 void WriteResourceContainer(const std::filesystem::path& path, const ResourceEntries& entries,
                             bool store = false);
