@@ -140,6 +140,18 @@ HMODULE AddReference(void* library, HMODULE base, bool attach) {
   return base;
 }
 
+// Registers a reference of a library dlopen gave (null: it failed, 126); with attach the
+// first reference runs the entry point.
+HMODULE Register(void* library, bool attach) {
+  const HMODULE base = library ? BaseOfLibrary(library) : nullptr;
+  if (!base) {
+    if (library) dlclose(library);
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  return AddReference(library, base, attach);
+}
+
 // True when the file at path begins as an ELF object does.
 bool IsElfFile(const std::string& path) {
   static const char kMagic[] = {0x7F, 'E', 'L', 'F'};
@@ -173,14 +185,7 @@ HMODULE LoadWithoutEntryPoint(const std::vector<std::string>& candidates, DWORD 
     return nullptr;
   }
   if ((flags & LOAD_LIBRARY_AS_DATAFILE) || !IsElfFile(path)) return LoadDataModule(path);
-  void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  const HMODULE base = library ? BaseOfLibrary(library) : nullptr;
-  if (!base) {
-    if (library) dlclose(library);
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
-  return AddReference(library, base, false);
+  return Register(dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL), false);
 }
 
 HMODULE Load(const char16_t* path, const void* caller, DWORD flags) {
@@ -197,13 +202,7 @@ HMODULE Load(const char16_t* path, const void* caller, DWORD flags) {
     library = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library) break;
   }
-  const HMODULE base = library ? BaseOfLibrary(library) : nullptr;
-  if (!base) {
-    if (library) dlclose(library);
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
-  return AddReference(library, base, true);
+  return Register(library, true);
 }
 
 // The dlopen handle of a loaded module, taking a reference the caller drops with dlclose.

@@ -19,6 +19,9 @@ namespace browsertest {
 
 using vntest::BinFolder;
 
+// The registry key of the Firefox installs.
+inline constexpr char16_t kFirefox[] = u"SOFTWARE\\Mozilla\\Mozilla Firefox";
+
 inline std::u16string Wide(const std::filesystem::path& path) {
   return winplat::Utf8ToWide(path.string());
 }

@@ -16,7 +16,7 @@ using browsertest::Wide;
 using browsertest::WriteText;
 namespace fs = std::filesystem;
 
-constexpr char16_t kFirefox[] = u"SOFTWARE\\Mozilla\\Mozilla Firefox";
+using browsertest::kFirefox;
 constexpr char16_t kShiretoko[] = u"SOFTWARE\\Mozilla\\Shiretoko";
 constexpr char16_t kBrowserFramework[] = u"SOFTWARE\\Taldric\\QTA\\Browser Framework";
 
