@@ -18,6 +18,7 @@
 //   VistaOrLater = 1                  0: the system counts as older than Windows Vista
 //   SecurityAttributes = 1            0: shared-object security attributes fail
 //   ManagedLoader = 1                 0: no managed loader is offered
+//   Threads = 1                       0: creating a thread fails (1450)
 //   RegistryWriteFailure              a value name whose writes through registry keys
 //                                     fail (test switch); default none
 #pragma once

@@ -3,7 +3,9 @@
 #include <mutex>
 #include <new>
 
+#include "framework/vnLib/configuration.h"
 #include "framework/vnLib/operations.h"
+#include "winplat/lasterror.h"
 #include "winplat/sync.h"
 
 namespace vnLib::core {
@@ -18,6 +20,10 @@ namespace vnLib::core::impl {
 
 HANDLE ThreadCreate(ThreadStart start, void* context, DWORD stackSize, DWORD flags,
                     DWORD* threadId) noexcept {
+  if (!NoThrow(false, [] { return ConfigSwitchOn(u"Threads"); })) {
+    SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+    return nullptr;
+  }
   return CreateThread(nullptr, stackSize, start, context, flags, threadId);
 }
 

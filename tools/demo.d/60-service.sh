@@ -1,7 +1,7 @@
 # The service: the plug-in's browser-integration thread puts the Firefox extension, its
-# proxy file, the search plug-in, the toolbar caption and the search scope in place while
-# the service runs, follows a Firefox install that appears meanwhile, and takes the proxy
-# files away when the service stops.
+# proxy file, the search plug-in, the toolbar caption and the search scope in place and
+# opens the IPC channel for browser add-ins while the service runs, follows a Firefox
+# install that appears meanwhile, and takes the proxy files away when the service stops.
 set -euo pipefail
 host="$VN_BIN/vnhost"
 root="$VN_MACHINE_ROOT"
@@ -9,9 +9,12 @@ mkdir -p "$root/appdata" "$root/install/mui/1033" "$root/firefox/extensions" "$r
 cp "$VN_BIN/qtFFPlgn.dll" "$root/install/"
 cp "$VN_BIN/qtUICtlr.loc" "$root/install/mui/1033/"
 touch "$root/firefox/firefox.exe" "$root/firefox-beta/firefox.exe"
-# The settings manager vnSet.dll is a module the machine trusts, as the installer leaves it.
+# The settings manager and the IPC library are modules the machine trusts, as the
+# installer leaves them.
 mkdir -p "$root/trust"
-echo "$(sha256sum "$VN_BIN/vnSet.dll" | cut -d' ' -f1) vnSet.dll" >> "$root/trust/allow.list"
+for module in vnSet.dll vnIPC.dll; do
+  echo "$(sha256sum "$VN_BIN/$module" | cut -d' ' -f1) $module" >> "$root/trust/allow.list"
+done
 "$host" reg set 'HKLM\SOFTWARE\Mozilla\Mozilla Firefox\3.6\Main' 'Install Directory' "$root/firefox" --type sz >/dev/null
 "$host" reg set 'HKLM\SOFTWARE\Microsoft\Internet Explorer' Version 8.0.6001.18702 --type sz >/dev/null
 "$host" reg set 'HKLM\Software\Microsoft\Internet Explorer\Toolbar' '{7FEBEFE3-6B19-4349-98D2-FFB09D4B49CA}' 'Old caption' --type sz >/dev/null
@@ -35,6 +38,7 @@ echo "proxy file of $root/firefox: $(cat "$root/firefox/$proxy")"
 echo "search plug-in: $(ls "$root/firefox/searchplugins")"
 "$host" reg get 'HKLM\Software\Microsoft\Internet Explorer\Toolbar' '{7FEBEFE3-6B19-4349-98D2-FFB09D4B49CA}'
 "$host" reg list 'HKLM\Software\Microsoft\Internet Explorer\SearchScopes'
+echo "IPC channel for browser add-ins: $(ls "$root/runtime/ipc")"
 echo "-- a second Firefox install appears"
 "$host" reg set 'HKLM\SOFTWARE\Mozilla\Mozilla Firefox\3.7\Main' 'Install Directory' "$root/firefox-beta" --type sz >/dev/null
 wait_for "$root/firefox-beta/$proxy"
