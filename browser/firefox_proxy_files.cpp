@@ -38,6 +38,11 @@ HRESULT CFirefoxInstallHelper::InstallProxyFiles(const WCHAR* extensionId) {
     const std::string content = winplat::WideToUtf8(extensionDir);
     ReadAllInstalls();
     for (const std::u16string& install : installs_) {
+      // Nothing is written through a link planted in an install folder.
+      if (browser::IsLink(winplat::PathJoin(install, u"extensions"))) {
+        VN_TRACE_ERROR(19, install);
+        continue;
+      }
       const std::u16string path = ProxyPath(install, extensionId);
       const DWORD attributes = GetFileAttributesW(path.c_str());
       if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -433,12 +433,18 @@ DWORD GetFileAttributesW(const WCHAR* path) {
   }
   const std::string native = NativePath(path);
   struct stat info;
-  if (stat(native.c_str(), &info) != 0) {
+  if (lstat(native.c_str(), &info) != 0) {
     SetLastError(winplat::internal::Win32ErrorForPath(errno, native));
     return INVALID_FILE_ATTRIBUTES;
   }
-  if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  return winplat::internal::IsReadOnly(info) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  const DWORD link = S_ISLNK(info.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
+  if (link && stat(native.c_str(), &info) != 0) {
+    // A link whose target is missing is still there.
+    return FILE_ATTRIBUTE_REPARSE_POINT;
+  }
+  if (S_ISDIR(info.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | link;
+  return (winplat::internal::IsReadOnly(info) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL) |
+         link;
 }
 
 BOOL SetFileAttributesW(const WCHAR* path, DWORD attributes) {

@@ -181,4 +181,27 @@ TEST_F(FirefoxInstallHelper, NewerComponentIsCopiedWhole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(ExtensionDir() / "components"), {}), 1);
 }
 
+TEST_F(FirefoxInstallHelper, NothingIsWrittenThroughALinkInAnInstall) {
+  const fs::path elsewhere = machineRoot() / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path linked = machineRoot() / "linked";
+  fs::create_directories(linked);
+  WriteText(linked / "firefox.exe", "");
+  fs::create_directory_symlink(elsewhere, linked / "extensions");
+  const fs::path plain = MakeInstall("plain");
+  AddInstall(kFirefox, u"1", Wide(linked));
+  AddInstall(kFirefox, u"2", Wide(plain));
+  CFirefoxInstallHelper helper;
+  ASSERT_EQ(helper.SetSubPath(browser::kExtensionSubPath), S_OK);
+  EXPECT_EQ(helper.InstallProxyFiles(browser::kExtensionId), S_OK);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_TRUE(fs::exists(plain / "extensions" / "{7BA52691-1876-45ce-9EE6-54BCB3B04BBC}"));
+  // A link in the proxy file's place is moved aside, never followed.
+  fs::remove(plain / "extensions" / "{7BA52691-1876-45ce-9EE6-54BCB3B04BBC}");
+  fs::create_directory_symlink(elsewhere, plain / "extensions" / "{7BA52691-1876-45ce-9EE6-54BCB3B04BBC}");
+  EXPECT_EQ(helper.InstallProxyFiles(browser::kExtensionId), S_OK);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(plain / "extensions" / "{7BA52691-1876-45ce-9EE6-54BCB3B04BBC}")));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
 }  // namespace
