@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,6 +31,11 @@ class FakeLookupService final : public vnhost::HostObject<ILookupService> {
     std::lock_guard<std::mutex> hold(lock_);
     return requests_;
   }
+  // Calls `observer` with each name asked for, before answering it.
+  void SetObserver(std::function<void(const std::u16string& name)> observer) {
+    std::lock_guard<std::mutex> hold(lock_);
+    observer_ = std::move(observer);
+  }
   std::u16string Server() const {
     std::lock_guard<std::mutex> hold(lock_);
     return server_;
@@ -49,6 +55,7 @@ class FakeLookupService final : public vnhost::HostObject<ILookupService> {
   HRESULT Download(const char16_t* name, vnLib::IBufferObject** buffer) override {
     std::lock_guard<std::mutex> hold(lock_);
     requests_.push_back(name);
+    if (observer_) observer_(name);
     const auto file = files_.find(name);
     if (file == files_.end()) return kNotFound;
     if (file->second.empty()) return S_OK;
@@ -69,6 +76,7 @@ class FakeLookupService final : public vnhost::HostObject<ILookupService> {
   std::map<std::u16string, std::string> files_;
   std::vector<std::u16string> requests_;
   std::u16string server_;
+  std::function<void(const std::u16string& name)> observer_;
 };
 
 }  // namespace lumpath_test

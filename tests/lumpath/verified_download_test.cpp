@@ -32,12 +32,15 @@ class VerifiedDownloadTest : public vntest::CoreBoundTest {
   HRESULT Download(const std::u16string& name, std::string* content) {
     return lumpath::DownloadAndVerify(server_, name, kit_.trust, content);
   }
-  // What the temporary folder holds.
-  static std::vector<std::string> TempEntries() {
+  static std::u16string TempPath() {
     std::array<char16_t, 520> temp{};
     GetTempPathW(520, temp.data());
+    return temp.data();
+  }
+  // What the temporary folder holds.
+  static std::vector<std::string> TempEntries() {
     std::vector<std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(winplat::WideToUtf8(temp.data()))) {
+    for (const auto& entry : std::filesystem::directory_iterator(winplat::WideToUtf8(TempPath()))) {
       entries.push_back(entry.path().filename().string());
     }
     return entries;
@@ -57,6 +60,26 @@ TEST_F(VerifiedDownloadTest, TheFileComesAfterItsGuardAndSignatureAndIsHandedBac
   EXPECT_EQ(content, data) << "the bytes proved are the bytes handed back";
   EXPECT_EQ(server_->Requests(),
             (Requests{u"qta_config.xml.grd", u"qta_config.xml.sig", u"qta_config.xml"}));
+  EXPECT_TRUE(TempEntries().empty());
+}
+
+TEST_F(VerifiedDownloadTest, TheFilesWaitInAFolderOnlyThisUserCanEnter) {
+  kit_.Serve(*server_, "a.js", "script");
+  std::vector<std::string> seen;
+  server_->SetObserver([&seen](const std::u16string& name) {
+    if (name != u"a.js") return;
+    for (const std::string& entry : TempEntries()) {
+      const std::filesystem::path folder =
+          std::filesystem::path(winplat::WideToUtf8(TempPath())) / entry;
+      seen.push_back(entry.substr(0, 7));
+      EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+      EXPECT_TRUE(std::filesystem::exists(folder / "a.js.grd"));
+      EXPECT_TRUE(std::filesystem::exists(folder / "a.js.sig"));
+    }
+  });
+  std::string content;
+  ASSERT_EQ(Download(u"a.js", &content), S_OK);
+  EXPECT_EQ(seen, std::vector<std::string>{"vorada-"});
   EXPECT_TRUE(TempEntries().empty());
 }
 
