@@ -5,6 +5,7 @@
 #   ./run.sh bench   build, then run the benchmarks
 #   ./run.sh asan    build and test under AddressSanitizer + UndefinedBehaviorSanitizer
 #   ./run.sh tsan    build and test under ThreadSanitizer
+#   ./run.sh kill    build, then kill definitions runs at random points and check nothing is lost
 #   ./run.sh fuzz S  build the fuzz targets (clang, libFuzzer) and run each for S seconds
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -41,11 +42,12 @@ case "${1:-}" in
   tsan)  install_packages; run_tests tsan ;;
   demo)  install_packages; build default; exec tools/demo.sh build/default/bin ;;
   bench) install_packages; build default; exec tools/bench.sh build/default/bin ;;
+  kill)  install_packages; build default; exec tools/kill_test.sh build/default/bin 100 ;;
   fuzz)
     [ $# -eq 2 ] || { echo "usage: $0 fuzz SECONDS" >&2; exit 2; }
     install_packages; install_packages deps/debian-packages-fuzz.txt
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz --target fuzzers
     exec tools/fuzz.sh build/fuzz "$2" ;;
-  *) echo "usage: $0 test|demo|bench|asan|tsan|fuzz SECONDS" >&2; exit 2 ;;
+  *) echo "usage: $0 test|demo|bench|asan|tsan|kill|fuzz SECONDS" >&2; exit 2 ;;
 esac

@@ -5,27 +5,20 @@
 # archive and the update-log record.
 set -euo pipefail
 host="$VN_BIN/vnhost"
+source "$(dirname "$0")/../lib/defs_machine.sh"
 samples="$(cd "$(dirname "$0")/../../data/sample-defs" && pwd)"
 defs=$("$host" expand %WEBPROTECTIONDEFS%)
 data=$("$host" expand %QTADataDir%)
-mkdir -p "$defs" "$data" "$VN_MACHINE_ROOT/trust" "$VN_MACHINE_ROOT/framework"
-"$VN_BIN/defstool" pack "$defs/QtaDefs.qtz" "$samples"
+seed_definitions_machine "$samples"
 echo "packed $samples into $defs/QtaDefs.qtz"
-for module in vnSet.dll DuRnCbk.dll DefUtKRZ.dll vnGLog.dll; do
-  sha256sum "$VN_BIN/$module" >> "$VN_MACHINE_ROOT/trust/allow.list"
-done
-echo "DefsDate = 2026 12 27 1" >> "$VN_MACHINE_ROOT/framework/DefUtKRZ.conf"
-"$host" settings set 'Dynamic\QTA\Settings\WebProtection' Enabled 1 --type dword
 
 announcements="$VN_MACHINE_ROOT/announcements.txt"
-"$VN_BIN/defstool" announcements "$announcements" &
-watcher=$!
-trap 'kill $watcher 2>/dev/null || true' EXIT
-for _ in $(seq 100); do grep -q watching "$announcements" 2>/dev/null && break; sleep 0.1; done
+start_announcement_watcher "$announcements"
+trap 'kill $announcer 2>/dev/null || true' EXIT
 
 echo "-- vnhost job defs"
 "$host" job defs
-kill $watcher && wait $watcher 2>/dev/null || true
+kill $announcer && wait $announcer 2>/dev/null || true
 cat "$announcements"
 echo "-- rules file"
 stat -c '%n: %s bytes' "$data/hppw.dat"
