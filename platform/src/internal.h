@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "winplat/types.h"
@@ -82,7 +83,12 @@ std::shared_ptr<HandleObject> LookupHandle(HANDLE handle);
 template <typename T>
 std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
   std::shared_ptr<HandleObject> object = LookupHandle(handle);
-  T* typed = dynamic_cast<T*>(object.get());
+  if (!object) return nullptr;
+  // A handle nearly always names an object of exactly the type asked for: compare the
+  // type first (a pointer compare), and cast dynamically only otherwise.
+  const HandleObject& named = *object;
+  T* typed = typeid(named) == typeid(T) ? static_cast<T*>(object.get())
+                                        : dynamic_cast<T*>(object.get());
   // The typed pointer shares the table's reference count without touching it again.
   return typed ? std::shared_ptr<T>(std::move(object), typed) : nullptr;
 }
