@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "kit_signing.h"
 #include "ratings_test_support.h"
 #include "signed_folder.h"
@@ -163,6 +167,44 @@ TEST_F(WorkerServerTest, AnEmptySignatureStopsBeforeTheFile) {
   EXPECT_EQ(Run(), kFailed);
   EXPECT_EQ(RequestTargets().back(), "/a.js.sig&v=2");
   EXPECT_TRUE(TempFolderIsEmpty());
+}
+
+TEST_F(WorkerServerTest, RunsKilledAtRandomPointsLeaveTheNextRunToSucceed) {
+  constexpr int kKills = 30;
+  Serve({{"qta0300_versions.xml",
+          VersionsText({{"common", "a.js", "1"}, {"example.com", "b.js", "1"}})},
+         {"a.js", "common text"},
+         {"b.js", "script text"}});
+  // Every run finds both files changed again.
+  auto forgetVersions = [this] {
+    PutString(Subkey(kSearchCommonKey, u"a.js").c_str(), u"Version", u"0");
+    PutString(Subkey(kSearchAnnotationKey, u"example.com").c_str(), u"ScriptFileVersion", u"0");
+  };
+  forgetVersions();
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Run(), kDone);
+  const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+
+  std::mt19937 random(20261227);
+  std::uniform_int_distribution<int64_t> killAt(0, runTime.count() * 12 / 10);
+  for (int kill = 0; kill < kKills; ++kill) {
+    forgetVersions();
+    const std::chrono::microseconds delay(killAt(random));
+    vntest::ChildProcess child([](vntest::ChildChannel&) {
+      return lumpath_test::RunWorkerOnce<KitTrustWorker>(
+                 [](KitTrustWorker& worker) { worker.trust = &kit_.trust; },
+                 [](KitTrustWorker&, const std::vector<JobState>&) {}) == kDone
+                 ? 0
+                 : 1;
+    });
+    std::this_thread::sleep_for(delay);
+    child.Kill();
+    ASSERT_EQ(Run(), kDone) << "after a kill at " << delay.count() << " us";
+    EXPECT_EQ(Get(Subkey(kSearchCommonKey, u"a.js"), u"Content"), u"common text");
+    EXPECT_EQ(Get(Subkey(kSearchAnnotationKey, u"example.com"), u"ScriptFileContent"),
+              u"script text");
+  }
 }
 
 }  // namespace
