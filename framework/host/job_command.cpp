@@ -47,22 +47,9 @@ std::optional<_TALGUID> WorkerId(const std::string& name) {
   return id;
 }
 
-const char* StateName(uint32_t state) {
-  switch (state) {
-    case vnJobMgr::kJobStateRunning:
-      return "running";
-    case vnJobMgr::kJobStateFailed:
-      return "failed";
-    case vnJobMgr::kJobStateDone:
-      return "done";
-    default:
-      return "unknown";
-  }
-}
-
 void PrintState(const JobState& reported) {
   std::cout << winplat::FormatA("job state %u (%s), result 0x%08X", reported.state,
-                                StateName(reported.state),
+                                JobStateName(reported.state),
                                 static_cast<uint32_t>(reported.result))
             << std::endl;
 }

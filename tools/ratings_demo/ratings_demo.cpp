@@ -42,19 +42,6 @@ class DemoWorker : public CVoradaUpdWorker {
   const gfs::TrustSettings& TrustSettings() override { return *trust; }
 };
 
-const char* StateName(uint32_t state) {
-  switch (state) {
-    case vnJobMgr::kJobStateRunning:
-      return "running";
-    case vnJobMgr::kJobStateFailed:
-      return "failed";
-    case vnJobMgr::kJobStateDone:
-      return "done";
-    default:
-      return "unknown";
-  }
-}
-
 // Seeds what the installer leaves for the worker; false when a value cannot be stored.
 bool SeedSettings(const std::string& server) {
   CSettingsHelper settings;
@@ -86,7 +73,8 @@ bool RunOnce(int number, const gfs::TrustSettings& trust, ratingsserver::Ratings
   worker->Release();
   std::printf("run %d:", number);
   for (const vnhost::JobState& state : job->States()) {
-    std::printf(" %s (0x%08X)", StateName(state.state), static_cast<uint32_t>(state.result));
+    std::printf(" %s (0x%08X)", vnhost::JobStateName(state.state),
+                static_cast<uint32_t>(state.result));
   }
   job->Release();
   const std::vector<ratingsserver::LoggedRequest> requests = server.Requests();

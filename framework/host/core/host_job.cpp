@@ -31,6 +31,19 @@ bool IsFinalJobState(uint32_t state) {
   return state == vnJobMgr::kJobStateDone || state == vnJobMgr::kJobStateFailed;
 }
 
+const char* JobStateName(uint32_t state) {
+  switch (state) {
+    case vnJobMgr::kJobStateRunning:
+      return "running";
+    case vnJobMgr::kJobStateFailed:
+      return "failed";
+    case vnJobMgr::kJobStateDone:
+      return "done";
+    default:
+      return "unknown";
+  }
+}
+
 HostJob* HostJob::Create(uint32_t dataValue) { return new (std::nothrow) HostJob(dataValue); }
 
 HRESULT HostJob::GetJobData(vnJobMgr::IJobData** data) {

@@ -32,6 +32,9 @@ struct JobState {
 // True for the states that end a run (done, failed).
 bool IsFinalJobState(uint32_t state);
 
+// The name a person reads for a job state: "running", "failed", "done" or "unknown".
+const char* JobStateName(uint32_t state);
+
 class HostJob final : public HostObject<vnJobMgr::IJob> {
  public:
   using StateListener = std::function<void(const JobState&)>;
