@@ -170,7 +170,10 @@ TEST_F(WorkerServerTest, AnEmptySignatureStopsBeforeTheFile) {
 }
 
 TEST_F(WorkerServerTest, RunsKilledAtRandomPointsLeaveTheNextRunToSucceed) {
-  constexpr int kKills = 30;
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer ends a forked child that starts a thread";
+#endif
+  constexpr int kKills = 100;
   Serve({{"qta0300_versions.xml",
           VersionsText({{"common", "a.js", "1"}, {"example.com", "b.js", "1"}})},
          {"a.js", "common text"},
