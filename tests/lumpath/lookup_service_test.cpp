@@ -194,7 +194,14 @@ TEST_F(LookupServiceTest, AsynchronousLookupsCompleteOnTheQueueStartingWithId2) 
   CRefPtr<TestLookupRequest> quiet;
   TestLookupRequest::Create({u"http://q/"}, &quiet);
   ASSERT_EQ(service_->LookupAsync(quiet.Get(), nullptr, &id, nullptr), S_OK);
-  EXPECT_TRUE(vntest::WaitUntil([&] { return quiet->Record(0).siteId == u"http://q/"; }));
+  // The lookup's job holds the request until the lookup has ended; once only this test
+  // holds it, the record is read without racing the queue thread.
+  EXPECT_TRUE(vntest::WaitUntil([&] {
+    const int32_t references = quiet->AddRef();
+    quiet->Release();
+    return references == 2;
+  }));
+  EXPECT_EQ(quiet->Record(0).siteId, u"http://q/");
 }
 
 TEST_F(LookupServiceTest, AServiceReleasedDuringItsLastLookupEndsOnTheQueueThread) {
