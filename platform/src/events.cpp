@@ -11,10 +11,10 @@ namespace {
 enum class EventChange { Set, Reset, Pulse };
 
 BOOL ChangeEvent(HANDLE handle, EventChange change) {
-  const std::shared_ptr<KernelObject> event =
-      winplat::internal::LookupKernelObject(handle, ObjectKind::Event);
+  winplat::internal::HandleBorrow borrow;
+  KernelObject* event = winplat::internal::BorrowKernelObject(borrow, handle, ObjectKind::Event);
   if (!event) return FALSE;
-  winplat::internal::SegmentLocks locks(&event->segment(), nullptr);
+  winplat::internal::SegmentLocks locks(event->segment());
   ObjectSlot* slot = event->Slot();
   if (!slot) return winplat::internal::FailWith(ERROR_INVALID_HANDLE);
   slot->signaled = change != EventChange::Reset;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -67,7 +68,8 @@ BOOL FailWith(DWORD error);
 // ---- handles ----
 
 // Anything a HANDLE can name. The table holds one reference per open handle; calls in
-// progress hold their own, so closing a handle never frees an object still in use.
+// progress borrow the object or hold their own reference, so closing a handle never
+// frees an object still in use.
 class HandleObject {
  public:
   virtual ~HandleObject() = default;
@@ -79,19 +81,53 @@ HANDLE InsertHandle(std::shared_ptr<HandleObject> object);
 // The object a handle names, or null.
 std::shared_ptr<HandleObject> LookupHandle(HANDLE handle);
 
-// The object a handle names when it is of type T, or null.
+// object as a T when it is one, else null.
 template <typename T>
-std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
-  std::shared_ptr<HandleObject> object = LookupHandle(handle);
+T* HandleCast(HandleObject* object) {
   if (!object) return nullptr;
   // A handle nearly always names an object of exactly the type asked for: compare the
   // type first (a pointer compare), and cast dynamically only otherwise.
   const HandleObject& named = *object;
-  T* typed = typeid(named) == typeid(T) ? static_cast<T*>(object.get())
-                                        : dynamic_cast<T*>(object.get());
+  return typeid(named) == typeid(T) ? static_cast<T*>(object) : dynamic_cast<T*>(object);
+}
+
+// The object a handle names when it is of type T, or null.
+template <typename T>
+std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
+  std::shared_ptr<HandleObject> object = LookupHandle(handle);
+  T* typed = HandleCast<T>(object.get());
   // The typed pointer shares the table's reference count without touching it again.
   return typed ? std::shared_ptr<T>(std::move(object), typed) : nullptr;
 }
+
+struct HandleEntry;
+
+// The object a handle names, for the length of a call that does not sleep. Borrowing
+// takes no lock and leaves the object's reference count alone; closing the handle
+// meanwhile waits until the borrow ends. A call that must sleep first holds the object
+// by a reference of its own (Hold), so that closing never waits on it.
+class HandleBorrow {
+ public:
+  HandleBorrow() = default;
+  ~HandleBorrow() { End(); }
+  HandleBorrow(const HandleBorrow&) = delete;
+  HandleBorrow& operator=(const HandleBorrow&) = delete;
+
+  // Borrows the object of handle, once per borrow; null when the handle is not open.
+  HandleObject* Borrow(HANDLE handle);
+  // Holds the borrowed object by a reference of its own from now on.
+  void Hold();
+
+ private:
+  friend std::shared_ptr<HandleObject> LookupHandle(HANDLE handle);
+
+  // The borrowed object by a new reference.
+  std::shared_ptr<HandleObject> Share() const;
+  void End();
+
+  std::atomic<const void*>* slot_ = nullptr;
+  std::shared_ptr<HandleObject> held_;
+};
 
 // Removes a handle from the table; false when it was not open.
 bool RemoveHandle(HANDLE handle);

@@ -69,97 +69,9 @@ bool PartnerWaiting(const WaitRecord& proxy) {
   return waiting;
 }
 
-}  // namespace
-
-KernelObject::~KernelObject() {
-  SegmentLocks locks(segment_.get(), nullptr);
-  segment_->Release(index_, serial_);
-}
-
-HANDLE OpenOrCreateObject(ObjectKind kind, const WCHAR* name, bool create,
-                          const std::function<void(ObjectSlot&)>& init) {
-  const std::u16string_view objectName = name ? name : u"";
-  if (!create && objectName.empty()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  if (objectName.size() >= kMaxObjectName) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return nullptr;
-  }
-  std::shared_ptr<Segment> segment =
-      objectName.empty() ? Segment::Private() : Segment::SharedForCurrentRoot();
-  if (!segment) return nullptr;
-
-  DWORD outcome = ERROR_SUCCESS;
-  uint32_t index;
-  uint32_t serial;
-  {
-    SegmentLocks locks(segment.get(), nullptr);
-    index = objectName.empty() ? kNoSlot : segment->FindNamed(objectName);
-    if (index != kNoSlot) {
-      if (segment->slot(index).kind != kind) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-      }
-      if (create) outcome = ERROR_ALREADY_EXISTS;
-    } else if (!create) {
-      SetLastError(ERROR_FILE_NOT_FOUND);
-      return nullptr;
-    } else {
-      index = segment->Allocate(kind, objectName);
-      if (index == kNoSlot) {
-        SetLastError(ERROR_NO_SYSTEM_RESOURCES);
-        return nullptr;
-      }
-      init(segment->slot(index));
-    }
-    if (!segment->AddRef(index)) {
-      SetLastError(ERROR_NO_SYSTEM_RESOURCES);
-      return nullptr;
-    }
-    serial = segment->slot(index).serial;
-  }
-  HANDLE handle =
-      InsertHandle(std::make_shared<KernelObject>(std::move(segment), index, serial, kind));
-  SetLastError(outcome);
-  return handle;
-}
-
-std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle, ObjectKind kind) {
-  std::shared_ptr<KernelObject> object = LookupHandleAs<KernelObject>(handle);
-  if (!object || object->kind() != kind) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return object;
-}
-
-bool Available(const ObjectSlot& slot, const ThreadIdentity& who) {
-  if (slot.kind == ObjectKind::Mutex) return slot.recursion == 0 || slot.owner == who;
-  return slot.signaled != 0;
-}
-
-bool Acquire(ObjectSlot& slot, const ThreadIdentity& who) {
-  switch (slot.kind) {
-    case ObjectKind::Event:
-      if (!slot.manualReset) slot.signaled = 0;
-      return false;
-    case ObjectKind::Mutex: {
-      slot.owner = who;
-      ++slot.recursion;
-      const bool abandoned = slot.abandoned != 0;
-      slot.abandoned = 0;
-      return abandoned;
-    }
-    default:
-      return false;
-  }
-}
-
-void SatisfyWaiters(Segment& segment, uint32_t index) {
+// Hands the object to the living waiters it can satisfy now, earliest first.
+[[gnu::noinline]] void HandToWaiters(Segment& segment, uint32_t index) {
   ObjectSlot& object = segment.slot(index);
-  if (object.waiters == 0) return;
   struct Candidate {
     uint64_t sequence;
     uint32_t record;
@@ -193,11 +105,114 @@ void SatisfyWaiters(Segment& segment, uint32_t index) {
   }
 }
 
+// Kept out of line, so that the check of a free mutex before it stays cheap.
+[[gnu::noinline]] bool OwnerAlive(const ObjectSlot& mutex) { return ThreadAlive(mutex.owner); }
+
+// object as a kernel object of kind, else null with last error 6.
+KernelObject* AsKernelObjectOf(HandleObject* object, ObjectKind kind) {
+  KernelObject* kernel = HandleCast<KernelObject>(object);
+  if (kernel && kernel->kind() == kind) return kernel;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+}  // namespace
+
+KernelObject::~KernelObject() {
+  SegmentLocks locks(*segment_);
+  segment_->Release(index_, serial_);
+}
+
+HANDLE OpenOrCreateObject(ObjectKind kind, const WCHAR* name, bool create,
+                          const std::function<void(ObjectSlot&)>& init) {
+  const std::u16string_view objectName = name ? name : u"";
+  if (!create && objectName.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (objectName.size() >= kMaxObjectName) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  std::shared_ptr<Segment> segment =
+      objectName.empty() ? Segment::Private() : Segment::SharedForCurrentRoot();
+  if (!segment) return nullptr;
+
+  DWORD outcome = ERROR_SUCCESS;
+  uint32_t index;
+  uint32_t serial;
+  {
+    SegmentLocks locks(*segment);
+    index = objectName.empty() ? kNoSlot : segment->FindNamed(objectName);
+    if (index != kNoSlot) {
+      if (segment->slot(index).kind != kind) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+      }
+      if (create) outcome = ERROR_ALREADY_EXISTS;
+    } else if (!create) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return nullptr;
+    } else {
+      index = segment->Allocate(kind, objectName);
+      if (index == kNoSlot) {
+        SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+        return nullptr;
+      }
+      init(segment->slot(index));
+    }
+    if (!segment->AddRef(index)) {
+      SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+      return nullptr;
+    }
+    serial = segment->slot(index).serial;
+  }
+  HANDLE handle =
+      InsertHandle(std::make_shared<KernelObject>(std::move(segment), index, serial, kind));
+  SetLastError(outcome);
+  return handle;
+}
+
+std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle, ObjectKind kind) {
+  std::shared_ptr<HandleObject> object = LookupHandle(handle);
+  KernelObject* kernel = AsKernelObjectOf(object.get(), kind);
+  return kernel ? std::shared_ptr<KernelObject>(std::move(object), kernel) : nullptr;
+}
+
+KernelObject* BorrowKernelObject(HandleBorrow& borrow, HANDLE handle, ObjectKind kind) {
+  return AsKernelObjectOf(borrow.Borrow(handle), kind);
+}
+
+bool Available(const ObjectSlot& slot, const ThreadIdentity& who) {
+  if (slot.kind == ObjectKind::Mutex) return slot.recursion == 0 || slot.owner == who;
+  return slot.signaled != 0;
+}
+
+bool Acquire(ObjectSlot& slot, const ThreadIdentity& who) {
+  switch (slot.kind) {
+    case ObjectKind::Event:
+      if (!slot.manualReset) slot.signaled = 0;
+      return false;
+    case ObjectKind::Mutex: {
+      slot.owner = who;
+      ++slot.recursion;
+      const bool abandoned = slot.abandoned != 0;
+      slot.abandoned = 0;
+      return abandoned;
+    }
+    default:
+      return false;
+  }
+}
+
+void SatisfyWaiters(Segment& segment, uint32_t index) {
+  // Most signals find nobody waiting: that check stays cheap.
+  if (segment.slot(index).waiters != 0) HandToWaiters(segment, index);
+}
+
 void AbandonIfOwnerEnded(Segment& segment, uint32_t index) {
   ObjectSlot& mutex = segment.slot(index);
-  if (mutex.kind != ObjectKind::Mutex || mutex.recursion == 0 || ThreadAlive(mutex.owner)) {
-    return;
-  }
+  if (mutex.kind != ObjectKind::Mutex || mutex.recursion == 0 || OwnerAlive(mutex)) return;
   mutex.owner = ThreadIdentity{};
   mutex.recursion = 0;
   mutex.abandoned = 1;

@@ -39,6 +39,9 @@ HANDLE OpenOrCreateObject(ObjectKind kind, const WCHAR* name, bool create,
 // The kernel object of kind that handle names, or null with last error 6.
 std::shared_ptr<KernelObject> LookupKernelObject(HANDLE handle, ObjectKind kind);
 
+// The same, borrowed by borrow for a call that does not sleep.
+KernelObject* BorrowKernelObject(HandleBorrow& borrow, HANDLE handle, ObjectKind kind);
+
 // True when who could acquire the object now.
 bool Available(const ObjectSlot& slot, const ThreadIdentity& who);
 

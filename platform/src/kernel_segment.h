@@ -196,6 +196,7 @@ class Segment {
 class SegmentLocks {
  public:
   SegmentLocks(Segment* first, Segment* second);
+  explicit SegmentLocks(Segment& only) : order_{&only, nullptr} { Lock(); }
   ~SegmentLocks() { Unlock(); }
   SegmentLocks(const SegmentLocks&) = delete;
   SegmentLocks& operator=(const SegmentLocks&) = delete;

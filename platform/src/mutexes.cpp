@@ -21,10 +21,10 @@ HANDLE OpenMutexW(DWORD, BOOL, const WCHAR* name) {
 }
 
 BOOL ReleaseMutex(HANDLE handle) {
-  const std::shared_ptr<KernelObject> mutex =
-      winplat::internal::LookupKernelObject(handle, ObjectKind::Mutex);
+  winplat::internal::HandleBorrow borrow;
+  KernelObject* mutex = winplat::internal::BorrowKernelObject(borrow, handle, ObjectKind::Mutex);
   if (!mutex) return FALSE;
-  winplat::internal::SegmentLocks locks(&mutex->segment(), nullptr);
+  winplat::internal::SegmentLocks locks(mutex->segment());
   ObjectSlot* slot = mutex->Slot();
   if (!slot) return winplat::internal::FailWith(ERROR_INVALID_HANDLE);
   if (slot->recursion == 0 || !(slot->owner == winplat::internal::CurrentThread())) {

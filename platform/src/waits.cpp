@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "kernel_objects.h"
@@ -20,24 +21,58 @@ namespace {
 constexpr DWORD kOwnerCheckSliceMs = 20;
 
 using Clock = std::chrono::steady_clock;
-// The objects of one wait, each held while the wait runs. A few fit inline, so the
-// common wait on one object neither allocates nor clears a list of 64.
+// The objects of one wait, borrowed while the wait runs and held before it sleeps. A few
+// fit inline, so the common wait on one object neither allocates nor clears a list of 64.
 class ObjectList {
  public:
-  explicit ObjectList(DWORD count) {
-    if (count > kInline) spilled_.resize(count);
+  explicit ObjectList(DWORD count)
+      : spilled_(count > kInline ? std::make_unique<Entry[]>(count) : nullptr) {}
+  ~ObjectList() {
+    if (!spilled_) std::destroy_n(InlineEntries(), made_);
   }
-  std::shared_ptr<KernelObject>& operator[](DWORD index) {
-    return spilled_.empty() ? inline_[index] : spilled_[index];
+  ObjectList(const ObjectList&) = delete;
+  ObjectList& operator=(const ObjectList&) = delete;
+
+  // Borrows the kernel object of handle as entry index, the entries being borrowed in
+  // order; false when the handle names none.
+  bool Borrow(DWORD index, HANDLE handle) {
+    Entry* entry = spilled_ ? &spilled_[index] : new (InlineEntries() + index) Entry;
+    if (!spilled_) ++made_;
+    entry->object = HandleCast<KernelObject>(entry->borrow.Borrow(handle));
+    return entry->object != nullptr;
   }
-  const std::shared_ptr<KernelObject>& operator[](DWORD index) const {
-    return spilled_.empty() ? inline_[index] : spilled_[index];
+  // Holds every object by a reference of its own, so that closing a handle of the wait
+  // does not wait for its sleep.
+  void HoldAll(DWORD count) {
+    for (DWORD i = 0; i < count; ++i) at(i).borrow.Hold();
   }
+  // Finds the slot of every object, with their segments locked; false when one is gone.
+  // Each object is held for the whole wait, so its slot stays its own until the end.
+  bool FindSlots(DWORD count) {
+    for (DWORD i = 0; i < count; ++i) {
+      Entry& entry = at(i);
+      entry.slot = entry.object->Slot();
+      if (!entry.slot) return false;
+    }
+    return true;
+  }
+  KernelObject* operator[](DWORD index) const { return at(index).object; }
+  ObjectSlot& slot(DWORD index) const { return *at(index).slot; }
 
  private:
+  struct Entry {
+    HandleBorrow borrow;
+    KernelObject* object = nullptr;
+    ObjectSlot* slot = nullptr;
+  };
+  Entry* InlineEntries() const { return std::launder(reinterpret_cast<Entry*>(inline_)); }
+  Entry& at(DWORD index) const { return spilled_ ? spilled_[index] : InlineEntries()[index]; }
+
   static constexpr DWORD kInline = 4;
-  std::shared_ptr<KernelObject> inline_[kInline];
-  std::vector<std::shared_ptr<KernelObject>> spilled_;
+  // Entries are made only as far as the wait's objects go, so a short wait clears no list.
+  alignas(Entry) mutable unsigned char inline_[kInline * sizeof(Entry)];
+  DWORD made_ = 0;
+  std::unique_ptr<Entry[]> spilled_;
 };
 
 DWORD Fail(DWORD error) {
@@ -47,7 +82,7 @@ DWORD Fail(DWORD error) {
 
 void AbandonEndedOwners(const ObjectList& objects, DWORD count) {
   for (DWORD i = 0; i < count; ++i) {
-    if (objects[i]->kind() == ObjectKind::Mutex && objects[i]->Slot()) {
+    if (objects[i]->kind() == ObjectKind::Mutex && objects.slot(i).recursion > 0) {
       AbandonIfOwnerEnded(objects[i]->segment(), objects[i]->index());
     }
   }
@@ -55,8 +90,8 @@ void AbandonEndedOwners(const ObjectList& objects, DWORD count) {
 
 bool HeldByAnother(const ObjectList& objects, DWORD count, const ThreadIdentity& self) {
   for (DWORD i = 0; i < count; ++i) {
-    const ObjectSlot* slot = objects[i]->Slot();
-    if (slot && slot->kind == ObjectKind::Mutex && slot->recursion > 0 && !(slot->owner == self)) {
+    const ObjectSlot& slot = objects.slot(i);
+    if (slot.kind == ObjectKind::Mutex && slot.recursion > 0 && !(slot.owner == self)) {
       return true;
     }
   }
@@ -68,7 +103,7 @@ bool TryAcquire(const ObjectList& objects, DWORD count, bool waitAll, const Thre
                 DWORD* result) {
   if (!waitAll) {
     for (DWORD i = 0; i < count; ++i) {
-      ObjectSlot& slot = *objects[i]->Slot();
+      ObjectSlot& slot = objects.slot(i);
       if (Available(slot, self)) {
         *result = (Acquire(slot, self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
         return true;
@@ -77,11 +112,11 @@ bool TryAcquire(const ObjectList& objects, DWORD count, bool waitAll, const Thre
     return false;
   }
   for (DWORD i = 0; i < count; ++i) {
-    if (!Available(*objects[i]->Slot(), self)) return false;
+    if (!Available(objects.slot(i), self)) return false;
   }
   *result = WAIT_OBJECT_0;
   for (DWORD i = count; i-- > 0;) {
-    if (Acquire(*objects[i]->Slot(), self)) *result = WAIT_ABANDONED_0 + i;
+    if (Acquire(objects.slot(i), self)) *result = WAIT_ABANDONED_0 + i;
   }
   return true;
 }
@@ -93,7 +128,7 @@ void FillRecord(WaitRecord& record, const ObjectList& objects, DWORD count, Segm
   for (DWORD i = 0; i < count; ++i) {
     if (&objects[i]->segment() != segment) continue;
     record.slots[record.count] = objects[i]->index();
-    record.serials[record.count] = objects[i]->Slot()->serial;
+    record.serials[record.count] = objects.slot(i).serial;
     record.positions[record.count] = i;
     ++record.count;
   }
@@ -113,8 +148,7 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
   Segment* privateSegment = nullptr;
   Segment* sharedSegment = nullptr;
   for (DWORD i = 0; i < count; ++i) {
-    objects[i] = LookupHandleAs<KernelObject>(handles[i]);
-    if (!objects[i]) return Fail(ERROR_INVALID_HANDLE);
+    if (!objects.Borrow(i, handles[i])) return Fail(ERROR_INVALID_HANDLE);
     Segment* segment = &objects[i]->segment();
     Segment*& group = segment->shared() ? sharedSegment : privateSegment;
     if (group && group != segment) return Fail(ERROR_INVALID_PARAMETER);
@@ -129,13 +163,12 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
 
   const ThreadIdentity self = CurrentThread();
   SegmentLocks locks(privateSegment, sharedSegment);
-  for (DWORD i = 0; i < count; ++i) {
-    if (!objects[i]->Slot()) return Fail(ERROR_INVALID_HANDLE);
-  }
+  if (!objects.FindSlots(count)) return Fail(ERROR_INVALID_HANDLE);
   AbandonEndedOwners(objects, count);
   DWORD result = WAIT_TIMEOUT;
   if (TryAcquire(objects, count, waitAll, self, &result) || milliseconds == 0) return result;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  objects.HoldAll(count);
 
   // The deciding record lives in the shared segment when the wait spans both.
   Segment* decider = sharedSegment ? sharedSegment : privateSegment;
@@ -174,10 +207,28 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
   return result;
 }
 
+// A wait on one object that can be satisfied at once, without a list: the usual case
+// of taking a free mutex or a signalled event. False when the wait must sleep.
+bool WaitForOneAtOnce(HANDLE handle, DWORD* result) {
+  HandleBorrow borrow;
+  KernelObject* object = HandleCast<KernelObject>(borrow.Borrow(handle));
+  if (!object) return false;
+  SegmentLocks locks(object->segment());
+  ObjectSlot* slot = object->Slot();
+  if (!slot) return false;
+  AbandonIfOwnerEnded(object->segment(), object->index());
+  const ThreadIdentity self = CurrentThread();
+  if (!Available(*slot, self)) return false;
+  *result = Acquire(*slot, self) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+  return true;
+}
+
 }  // namespace
 }  // namespace winplat::internal
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  DWORD result;
+  if (winplat::internal::WaitForOneAtOnce(handle, &result)) return result;
   return winplat::internal::WaitForObjects(1, &handle, false, milliseconds);
 }
 

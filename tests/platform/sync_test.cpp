@@ -1,10 +1,13 @@
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "machine_root.h"
 #include "polling.h"
 #include "winplat/wait_diagnostics.h"
@@ -303,6 +306,111 @@ TEST_F(MixedWaits, OneWaitCoversNamedAndUnnamedObjects) {
   EXPECT_EQ(WaitForSingleObject(named.value, 0), WAIT_TIMEOUT);  // consumed once
   EXPECT_EQ(WaitForMultipleObjects(2, set, TRUE, 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+using Handles = vntest::MachineRootTest;
+
+// Threads signal and wait through handles that others close and replace meanwhile, so
+// handle values are reused under them. Every call either works or fails with 6; no
+// object is used after it was freed (the sanitizer builds watch this), and once the last
+// handle is closed the name is gone, so no reference was lost or leaked on the way.
+TEST_F(Handles, ClosingHandlesThatOtherThreadsUseFreesEachObjectOnceUnused) {
+  constexpr int kHandles = 16;
+  constexpr int kUsers = 4;
+  constexpr int kClosers = 2;
+  constexpr int kCalls = 20000;
+  constexpr int kReplacements = 3000;
+  auto make = [](int i) {
+    return i % 2 ? CreateEventW(nullptr, FALSE, FALSE, u"HandleChurnEvent")
+                 : CreateMutexW(nullptr, FALSE, u"HandleChurnMutex");
+  };
+  std::array<std::atomic<HANDLE>, kHandles> handles;
+  for (int i = 0; i < kHandles; ++i) handles[i] = make(i);
+  std::atomic<int> unexpected{0};
+  std::vector<std::thread> threads;
+  for (int user = 0; user < kUsers; ++user) {
+    threads.emplace_back([&, user] {
+      for (int call = 0; call < kCalls; ++call) {
+        const HANDLE handle = handles[(call * 7 + user) % kHandles].load();
+        const DWORD result = WaitForSingleObject(handle, 0);
+        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) {
+          if (!ReleaseMutex(handle) && GetLastError() != ERROR_INVALID_HANDLE &&
+              GetLastError() != ERROR_NOT_OWNER) {
+            ++unexpected;
+          }
+        } else if (result == WAIT_FAILED && GetLastError() != ERROR_INVALID_HANDLE) {
+          ++unexpected;
+        }
+        if (!SetEvent(handle) && GetLastError() != ERROR_INVALID_HANDLE) ++unexpected;
+      }
+    });
+  }
+  for (int closer = 0; closer < kClosers; ++closer) {
+    threads.emplace_back([&, closer] {
+      for (int round = 0; round < kReplacements; ++round) {
+        const int index = (round * kClosers + closer) % kHandles;
+        if (!CloseHandle(handles[index].exchange(make(index)))) ++unexpected;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(unexpected, 0);
+
+  for (auto& handle : handles) EXPECT_TRUE(CloseHandle(handle.load()));
+  EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"HandleChurnEvent"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, u"HandleChurnMutex"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// A wait that sleeps holds its objects itself: closing its handles returns at once, the
+// wait goes on, and the objects (here 64, the most one wait takes) are freed after it.
+TEST_F(Handles, ASleepingWaitDoesNotHoldUpTheCloseOfItsHandles) {
+  std::vector<HANDLE> waited;
+  std::vector<std::u16string> names;
+  for (DWORD i = 0; i < MAXIMUM_WAIT_OBJECTS; ++i) {
+    names.push_back(u"SleepingWait" + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+    waited.push_back(CreateEventW(nullptr, FALSE, FALSE, names.back().c_str()));
+    ASSERT_NE(waited.back(), nullptr);
+  }
+  Handle last(OpenEventW(SYNCHRONIZE, FALSE, names.back().c_str()));
+  DWORD result = WAIT_FAILED;
+  std::thread waiter([&] {
+    result = WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, waited.data(), FALSE, kPatienceMs);
+  });
+  ASSERT_TRUE(WaitForWaiters(last.value, 1));
+  for (HANDLE handle : waited) EXPECT_TRUE(CloseHandle(handle));
+  EXPECT_EQ(winplat::WaitersOn(last.value), 1);  // still waiting after every close
+  {
+    Handle first(OpenEventW(SYNCHRONIZE, FALSE, names.front().c_str()));
+    EXPECT_NE(first.value, nullptr);  // kept by the wait alone
+  }
+  ASSERT_TRUE(SetEvent(last.value));
+  waiter.join();
+  EXPECT_EQ(result, WAIT_OBJECT_0 + MAXIMUM_WAIT_OBJECTS - 1);
+  EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, names.front().c_str()), nullptr);  // freed after it
+}
+
+// A child forked while another thread of the parent is inside a call on a handle can
+// close that handle: what the other thread was using does not outlive it in the child.
+TEST_F(Handles, AChildForkedDuringACallOfAnotherThreadClosesThatHandle) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(u"/*", &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE);
+  std::atomic<bool> stop{false};
+  std::thread user([&] {
+    while (!stop) FindNextFileW(search, &found);
+  });
+  int failures = 0;
+  for (int child = 0; child < 20; ++child) {
+    vntest::ChildProcess closer(
+        [search](vntest::ChildChannel&) { return FindClose(search) ? 0 : 1; });
+    if (closer.Join() != 0) ++failures;
+  }
+  stop = true;
+  user.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_TRUE(FindClose(search));
 }
 
 }  // namespace
