@@ -1,6 +1,7 @@
 // Registry key paths: a root ("HKLM" or "HKU") and the key names below it. Names keep
 // the case they were given; the store matches them through their folded form (simple
-// upper-case mapping, UTF-8), which is also how paths are compared. Values of this type
+// upper-case mapping, UTF-8), which is also how paths are compared; a path keeps its folded
+// form beside its names, as every store operation looks keys up by it. Values of this type
 // are plain data; any thread may use them.
 #pragma once
 
@@ -26,7 +27,7 @@ class KeyPath {
   // A path that names nothing until one is assigned.
   KeyPath() = default;
   // The path of a root key.
-  explicit KeyPath(std::u16string root) : names_{std::move(root)} {}
+  explicit KeyPath(std::u16string root) : names_{std::move(root)}, folded_(FoldName(names_[0])) {}
 
   // The path of subKey ('\'-separated, empty parts skipped) below this one into *out:
   // 0, or 87 for a name longer than kMaxKeyNameLength.
@@ -42,12 +43,13 @@ class KeyPath {
   const std::vector<std::u16string>& names() const { return names_; }
 
   // The store's key of this path: folded names joined by '\'.
-  std::string Folded() const;
+  const std::string& Folded() const { return folded_; }
   // The path as given, UTF-8, names joined by '\'.
   std::string Display() const;
 
  private:
   std::vector<std::u16string> names_;
+  std::string folded_;
 };
 
 }  // namespace winplat::registry

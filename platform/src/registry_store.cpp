@@ -136,7 +136,7 @@ DWORD Store::Finish(Transaction& transaction, bool wrote, ChangeList* local,
 
 DWORD Store::EnsureKey(const KeyPath& key, bool* created, int64_t* id, ChangeList* changes) {
   *created = false;
-  const std::string folded = key.Folded();
+  const std::string& folded = key.Folded();
   *id = IdOf(folded);
   if (*id > 0) return ERROR_SUCCESS;
   if (*id < 0) return ERROR_CANTWRITE;
@@ -176,7 +176,7 @@ DWORD Store::CreateKey(const KeyPath& key, bool* created, int64_t* id, ChangeLis
 DWORD Store::DeleteKey(const KeyPath& key, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
   if (!transaction.IsActive()) return ERROR_CANTWRITE;
-  const std::string folded = key.Folded();
+  const std::string& folded = key.Folded();
   const int64_t id = IdOf(folded);
   if (id <= 0) return id < 0 ? ERROR_CANTWRITE : ERROR_FILE_NOT_FOUND;
   auto child = db_->Prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
@@ -247,7 +247,7 @@ DWORD Store::GetValue(const KeyRef& key, std::u16string_view name, StoredValue* 
 DWORD Store::SetValue(const KeyRef& key, const StoredValue& value, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
   if (!transaction.IsActive()) return ERROR_CANTWRITE;
-  const std::string folded = key.path.Folded();
+  const std::string& folded = key.path.Folded();
   const DWORD check = Check(key, folded, ERROR_CANTWRITE);
   if (check != ERROR_SUCCESS) return check;
   ChangeList local;
@@ -259,7 +259,7 @@ DWORD Store::SetValue(const KeyRef& key, const StoredValue& value, ChangeList* c
 DWORD Store::DeleteValue(const KeyRef& key, std::u16string_view name, ChangeList* changes) {
   Transaction transaction(*db_, Transaction::Kind::kWrite);
   if (!transaction.IsActive()) return ERROR_CANTWRITE;
-  const std::string folded = key.path.Folded();
+  const std::string& folded = key.path.Folded();
   const DWORD check = Check(key, folded, ERROR_CANTWRITE);
   if (check != ERROR_SUCCESS) return check;
   std::optional<StoredValue> found;
@@ -275,7 +275,7 @@ DWORD Store::DeleteValue(const KeyRef& key, std::u16string_view name, ChangeList
 DWORD Store::SubkeyAt(const KeyRef& key, DWORD index, std::u16string* name) {
   Transaction transaction(*db_, Transaction::Kind::kRead);
   if (!transaction.IsActive()) return ERROR_CANTREAD;
-  const std::string folded = key.path.Folded();
+  const std::string& folded = key.path.Folded();
   const DWORD check = Check(key, folded, ERROR_CANTREAD);
   if (check != ERROR_SUCCESS) return check;
   auto select =
@@ -291,7 +291,7 @@ DWORD Store::SubkeyAt(const KeyRef& key, DWORD index, std::u16string* name) {
 DWORD Store::ValueAt(const KeyRef& key, DWORD index, StoredValue* value) {
   Transaction transaction(*db_, Transaction::Kind::kRead);
   if (!transaction.IsActive()) return ERROR_CANTREAD;
-  const std::string folded = key.path.Folded();
+  const std::string& folded = key.path.Folded();
   const DWORD check = Check(key, folded, ERROR_CANTREAD);
   if (check != ERROR_SUCCESS) return check;
   auto select = db_->Prepare(
@@ -314,7 +314,7 @@ DWORD Store::EditValue(const KeyPath& key, std::u16string_view name, const Edit&
   int64_t id = 0;
   DWORD result = EnsureKey(key, &created, &id, &local);
   if (result != ERROR_SUCCESS) return result;
-  const std::string folded = key.Folded();
+  const std::string& folded = key.Folded();
   std::optional<StoredValue> value;
   result = FindValue(folded, name, &value);
   if (result != ERROR_SUCCESS) return result;

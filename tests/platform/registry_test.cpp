@@ -232,6 +232,18 @@ TEST_F(RegistryTest, NamesMatchWithoutCaseAndKeepTheirCase) {
                                                                        {u"Alpha", 2}}));
   RegCloseKey(beta);
   RegCloseKey(vendor);
+
+  // Beyond ASCII too, in key and value names.
+  {
+    Key key(HKEY_LOCAL_MACHINE, u"Software\\M\u00fcller\\\u00c9t\u00e9");
+    ASSERT_EQ(key.Set(u"\u00c4nderung", REG_DWORD, {4, 0, 0, 0}), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(ReadValue(HKEY_LOCAL_MACHINE, u"SOFTWARE\\M\u00dcLLER\\\u00e9T\u00c9",
+                      u"\u00e4NDERUNG")
+                .data,
+            (Bytes{4, 0, 0, 0}));
+  Key mueller(HKEY_LOCAL_MACHINE, u"SOFTWARE\\M\u00dcLLER");
+  EXPECT_EQ(SubkeyNames(mueller.get()), (std::vector<std::u16string>{u"\u00c9t\u00e9"}));
 }
 
 TEST_F(RegistryTest, RefusalsCarryTheirWin32Codes) {
