@@ -118,12 +118,12 @@ BOOL CryptGetDefaultOIDDllList(HCRYPTOIDFUNCSET funcSet, DWORD encodingType,
                                WCHAR* dllList, DWORD* dllListLength) {
   if (!dllListLength || !Sets().Contains(funcSet)) return Fail(ERROR_INVALID_PARAMETER);
   const auto& name = static_cast<const FunctionSet*>(funcSet)->name;
-  StoredValue value;
-  const DWORD result =
-      winplat::registry::ReadValue(HKEY_LOCAL_MACHINE, DefaultKey(encodingType, name),
-                                   kDllValue, &value);
+  DWORD type = 0;
+  std::vector<uint8_t> data;
+  const DWORD result = winplat::registry::ReadValue(
+      HKEY_LOCAL_MACHINE, DefaultKey(encodingType, name), kDllValue, &type, &data);
   if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) return Fail(result);
-  const auto entries = ParseList(value.data);
+  const auto entries = ParseList(data);
   const std::u16string list = entries.empty() ? std::u16string() : JoinList(entries);
   const auto needed = static_cast<DWORD>(list.size());
   if (dllList && *dllListLength < needed) {

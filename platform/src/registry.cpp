@@ -27,19 +27,21 @@ std::u16string_view NameOf(const WCHAR* name) {
 
 // The key behind handle when it was opened with right: 6 for an unknown handle, 5 when
 // the right is missing.
-DWORD OpenFor(Session& session, HKEY handle, DWORD right, OpenKey* open) {
+DWORD OpenFor(Session& session, HKEY handle, DWORD right, const OpenKey** open) {
   const DWORD result = session.Resolve(handle, open);
   if (result != ERROR_SUCCESS) return result;
-  return (open->access & right) == right ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  return ((*open)->access & right) == right ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
 }
 
 // The path of subKey below handle, refused when the handle's key was deleted or the
 // key's access-denied switch is set.
 DWORD ReachableKey(Session& session, HKEY handle, const WCHAR* subKey, KeyPath* path) {
-  OpenKey parent;
+  const OpenKey* parent = nullptr;
   DWORD result = session.Resolve(handle, &parent);
-  if (result == ERROR_SUCCESS && parent.key.id != 0) result = session.store().CheckKey(parent.key);
-  if (result == ERROR_SUCCESS) result = parent.key.path.Append(NameOf(subKey), path);
+  if (result == ERROR_SUCCESS && parent->key.id != 0) {
+    result = session.store().CheckKey(parent->key);
+  }
+  if (result == ERROR_SUCCESS) result = parent->key.path.Append(NameOf(subKey), path);
   bool denied = false;
   if (result == ERROR_SUCCESS) result = session.store().IsDenied(*path, &denied);
   if (result == ERROR_SUCCESS && denied) result = ERROR_ACCESS_DENIED;
@@ -70,15 +72,17 @@ LONG CopyName(const std::u16string& name, WCHAR* buffer, DWORD* length) {
   return ERROR_SUCCESS;
 }
 
-LONG QueryValue(HKEY key, std::u16string_view name, const DWORD* reserved,
-                StoredValue* value, BYTE* data, const DWORD* dataSize) {
+// The type and bytes of the value name of the key behind handle, which must have been
+// opened with KEY_QUERY_VALUE.
+LONG QueryValue(HKEY key, std::u16string_view name, const DWORD* reserved, const BYTE* data,
+                const DWORD* dataSize, DWORD* type, std::vector<uint8_t>* bytes) {
   if (reserved || (data && !dataSize)) return ERROR_INVALID_PARAMETER;
   Session session;
   if (session.status() != ERROR_SUCCESS) return session.status();
-  OpenKey open;
+  const OpenKey* open = nullptr;
   const DWORD result = OpenFor(session, key, KEY_QUERY_VALUE, &open);
   if (result != ERROR_SUCCESS) return result;
-  return session.store().GetValue(open.key, name, value);
+  return session.store().GetValue(open->key, name, type, bytes);
 }
 
 // Runs change(store, ref, &changes) on the key behind handle, which must have been
@@ -87,11 +91,11 @@ template <typename Operation>
 LONG ChangeValues(HKEY handle, const Operation& change) {
   Session session;
   if (session.status() != ERROR_SUCCESS) return session.status();
-  OpenKey open;
+  const OpenKey* open = nullptr;
   DWORD result = OpenFor(session, handle, KEY_SET_VALUE, &open);
   if (result != ERROR_SUCCESS) return result;
   ChangeList changes;
-  result = change(session.store(), open.key, &changes);
+  result = change(session.store(), open->key, &changes);
   session.Dispatch(changes);
   return result;
 }
@@ -144,24 +148,27 @@ LONG RegCloseKey(HKEY key) {
 
 LONG RegQueryValueExW(HKEY key, const WCHAR* valueName, DWORD* reserved, DWORD* type,
                       BYTE* data, DWORD* dataSize) {
-  StoredValue value;
-  const LONG result = QueryValue(key, NameOf(valueName), reserved, &value, data, dataSize);
+  DWORD storedType = 0;
+  std::vector<uint8_t> bytes;
+  const LONG result =
+      QueryValue(key, NameOf(valueName), reserved, data, dataSize, &storedType, &bytes);
   if (result != ERROR_SUCCESS) return result;
-  return CopyOut(value.type, value.data, type, data, dataSize);
+  return CopyOut(storedType, bytes, type, data, dataSize);
 }
 
 LONG RegQueryValueExA(HKEY key, const char* valueName, DWORD* reserved, DWORD* type,
                       BYTE* data, DWORD* dataSize) {
-  StoredValue value;
+  DWORD storedType = 0;
+  std::vector<uint8_t> bytes;
   const auto name = winplat::Utf8ToWide(valueName ? valueName : "");
-  const LONG result = QueryValue(key, name, reserved, &value, data, dataSize);
+  const LONG result = QueryValue(key, name, reserved, data, dataSize, &storedType, &bytes);
   if (result != ERROR_SUCCESS) return result;
-  if (!IsText(value.type)) return CopyOut(value.type, value.data, type, data, dataSize);
+  if (!IsText(storedType)) return CopyOut(storedType, bytes, type, data, dataSize);
   // Whole UTF-16 units only; zero units (terminators, separators) stay zero bytes.
-  std::u16string units(value.data.size() / sizeof(WCHAR), u'\0');
-  if (!units.empty()) std::memcpy(units.data(), value.data.data(), units.size() * 2);
+  std::u16string units(bytes.size() / sizeof(WCHAR), u'\0');
+  if (!units.empty()) std::memcpy(units.data(), bytes.data(), units.size() * 2);
   const std::string narrow = winplat::WideToUtf8(units);
-  return CopyOut(value.type, std::vector<uint8_t>(narrow.begin(), narrow.end()), type, data,
+  return CopyOut(storedType, std::vector<uint8_t>(narrow.begin(), narrow.end()), type, data,
                  dataSize);
 }
 
@@ -204,10 +211,10 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength,
   if (!name || !nameLength) return ERROR_INVALID_PARAMETER;
   Session session;
   if (session.status() != ERROR_SUCCESS) return session.status();
-  OpenKey open;
+  const OpenKey* open = nullptr;
   DWORD result = OpenFor(session, key, KEY_ENUMERATE_SUB_KEYS, &open);
   std::u16string subkey;
-  if (result == ERROR_SUCCESS) result = session.store().SubkeyAt(open.key, index, &subkey);
+  if (result == ERROR_SUCCESS) result = session.store().SubkeyAt(open->key, index, &subkey);
   if (result != ERROR_SUCCESS) return result;
   if (keyClass && classLength && *classLength > 0) keyClass[0] = u'\0';
   if (classLength) *classLength = 0;
@@ -222,10 +229,10 @@ LONG RegEnumValueW(HKEY key, DWORD index, WCHAR* valueName, DWORD* valueNameLeng
   }
   Session session;
   if (session.status() != ERROR_SUCCESS) return session.status();
-  OpenKey open;
+  const OpenKey* open = nullptr;
   DWORD result = OpenFor(session, key, KEY_QUERY_VALUE, &open);
   StoredValue value;
-  if (result == ERROR_SUCCESS) result = session.store().ValueAt(open.key, index, &value);
+  if (result == ERROR_SUCCESS) result = session.store().ValueAt(open->key, index, &value);
   if (result != ERROR_SUCCESS) return result;
   result = CopyName(value.name, valueName, valueNameLength);
   if (result != ERROR_SUCCESS) return result;
@@ -240,9 +247,9 @@ LONG RegNotifyChangeKeyValue(HKEY key, BOOL watchSubtree, DWORD notifyFilter, HA
   }
   Session session;
   if (session.status() != ERROR_SUCCESS) return session.status();
-  OpenKey open;
+  const OpenKey* open = nullptr;
   DWORD result = OpenFor(session, key, KEY_NOTIFY, &open);
-  if (result == ERROR_SUCCESS) result = session.store().CheckKey(open.key);
+  if (result == ERROR_SUCCESS) result = session.store().CheckKey(open->key);
   if (result != ERROR_SUCCESS) return result;
-  return session.Arm(key, open, watchSubtree != FALSE, changes, event);
+  return session.Arm(key, *open, watchSubtree != FALSE, changes, event);
 }

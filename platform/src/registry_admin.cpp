@@ -26,10 +26,10 @@ std::u16string CurrentUserSid() { return SidFromUid(static_cast<uint32_t>(geteui
 LONG SetRegistryAccessDenied(HKEY root, std::u16string_view subKey, bool denied) {
   registry::Session session;
   if (session.status() != ERROR_SUCCESS) return session.status();
-  registry::OpenKey open;
+  const registry::OpenKey* open = nullptr;
   DWORD result = session.Resolve(root, &open);
   registry::KeyPath path;
-  if (result == ERROR_SUCCESS) result = open.key.path.Append(subKey, &path);
+  if (result == ERROR_SUCCESS) result = open->key.path.Append(subKey, &path);
   if (result == ERROR_SUCCESS) result = session.store().SetDenied(path, denied);
   return result;
 }

@@ -4,16 +4,19 @@
 // may call.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "registry_store.h"
 #include "winplat/types.h"
 
 namespace winplat::registry {
 
-// The value name of the key subKey below root: 2 when the key or the value is missing.
-DWORD ReadValue(HKEY root, std::u16string_view subKey, std::u16string_view name,
-                StoredValue* value);
+// The type and bytes of the value name of the key subKey below root: 2 when the key or
+// the value is missing.
+DWORD ReadValue(HKEY root, std::u16string_view subKey, std::u16string_view name, DWORD* type,
+                std::vector<uint8_t>* data);
 
 // Reads, edits and stores the value (see Store::EditValue) as one change of the store,
 // creating the key when missing, and signals the watches the change fires.

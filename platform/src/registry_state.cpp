@@ -232,20 +232,23 @@ Session::~Session() {
 
 Store& Session::store() { return *state_.store_; }
 
-DWORD Session::Resolve(HKEY key, OpenKey* open) {
+DWORD Session::Resolve(HKEY key, const OpenKey** open) {
+  static internal::NoDestructor<OpenKey> machine(OpenKey{{KeyPath(u"HKLM")}, kAllAccess});
+  static internal::NoDestructor<OpenKey> users(OpenKey{{KeyPath(u"HKU")}, kAllAccess});
   if (key == HKEY_LOCAL_MACHINE) {
-    *open = {{KeyPath(u"HKLM")}, kAllAccess};
-    return ERROR_SUCCESS;
+    *open = &machine.get();
+  } else if (key == HKEY_USERS) {
+    *open = &users.get();
+  } else if (key == HKEY_CURRENT_USER) {
+    // The process's user may change; the hive is the one of its user now.
+    currentUser_ = users.get();
+    currentUser_.key.path.Append(CurrentUserSid(), &currentUser_.key.path);
+    *open = &currentUser_;
+  } else {
+    auto found = state_.keys_.find(reinterpret_cast<uintptr_t>(key));
+    if (found == state_.keys_.end()) return ERROR_INVALID_HANDLE;
+    *open = &found->second;
   }
-  if (key == HKEY_USERS || key == HKEY_CURRENT_USER) {
-    KeyPath path(u"HKU");
-    if (key == HKEY_CURRENT_USER) path.Append(CurrentUserSid(), &path);
-    *open = {{std::move(path)}, kAllAccess};
-    return ERROR_SUCCESS;
-  }
-  auto found = state_.keys_.find(reinterpret_cast<uintptr_t>(key));
-  if (found == state_.keys_.end()) return ERROR_INVALID_HANDLE;
-  *open = found->second;
   return ERROR_SUCCESS;
 }
 

@@ -38,8 +38,9 @@ class Session {
   // The store; only when status() is 0.
   Store& store();
 
-  // What the handle stands for (the root keys included); 6 for an unknown handle.
-  DWORD Resolve(HKEY key, OpenKey* open);
+  // What the handle stands for (the root keys included) into *open, valid while the
+  // session lasts and the handle stays open; 6 for an unknown handle.
+  DWORD Resolve(HKEY key, const OpenKey** open);
   // A new handle for an opened key.
   HKEY AddKey(OpenKey open);
   // Closes a handle, signalling its armed watches; false for an unknown handle.
@@ -53,6 +54,8 @@ class Session {
   State& state_;
   std::unique_lock<std::mutex> lock_;
   DWORD status_ = ERROR_SUCCESS;
+  // HKEY_CURRENT_USER as resolved by this session.
+  OpenKey currentUser_;
   std::vector<EventRef> fired_;
 };
 

@@ -83,7 +83,7 @@ void Store::Abandon() { db_->Abandon(); }
 int64_t Store::IdOf(const std::string& folded) {
   auto select = db_->Prepare("SELECT id FROM keys WHERE path = ?");
   if (!select) return -1;
-  const int step = select->Bind(1, folded).Step();
+  const int step = select->BindBorrowed(1, folded).Step();
   if (step == SQLITE_ROW) return select->Integer(0);
   return step == SQLITE_DONE ? 0 : -1;
 }
@@ -211,13 +211,15 @@ DWORD Store::FindValue(const std::string& key, std::u16string_view name,
 }
 
 bool Store::WriteValue(const std::string& key, const StoredValue& value) {
+  const std::string fold = FoldName(value.name);
+  const std::string name = WideToUtf8(value.name);
   // An existing value keeps its row (its place in the enumeration) and its name.
   auto upsert = db_->Prepare(
       "INSERT INTO key_values(key, fold, name, type, data) VALUES(?, ?, ?, ?, ?) "
       "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-  return upsert && upsert->Bind(1, key)
-                           .Bind(2, FoldName(value.name))
-                           .Bind(3, WideToUtf8(value.name))
+  return upsert && upsert->BindBorrowed(1, key)
+                           .BindBorrowed(2, fold)
+                           .BindBorrowed(3, name)
                            .Bind(4, static_cast<int64_t>(value.type))
                            .BindBlob(5, value.data)
                            .Step() == SQLITE_DONE;
@@ -228,19 +230,22 @@ bool Store::RemoveValue(const std::string& key, std::u16string_view name) {
   return remove && remove->Bind(1, key).Bind(2, FoldName(name)).Step() == SQLITE_DONE;
 }
 
-DWORD Store::GetValue(const KeyRef& key, std::u16string_view name, StoredValue* value) {
-  // One statement, so the key and its value are read in one snapshot.
+DWORD Store::GetValue(const KeyRef& key, std::u16string_view name, DWORD* type,
+                      std::vector<uint8_t>* data) {
+  const std::string folded = FoldName(name);
+  // One statement, so the key and its value are read in one snapshot. Both bound texts
+  // outlive the query.
   auto select = db_->Prepare(
-      "SELECT k.id, v.name, v.type, v.data FROM keys AS k "
+      "SELECT k.id, v.type, v.data FROM keys AS k "
       "LEFT JOIN key_values AS v ON v.key = k.path AND v.fold = ?2 WHERE k.path = ?1");
   if (!select) return ERROR_CANTREAD;
-  const int step = select->Bind(1, key.path.Folded()).Bind(2, FoldName(name)).Step();
+  const int step = select->BindBorrowed(1, key.path.Folded()).BindBorrowed(2, folded).Step();
   if (step == SQLITE_DONE) return ERROR_KEY_DELETED;
   if (step != SQLITE_ROW) return ERROR_CANTREAD;
   if (key.id != 0 && select->Integer(0) != key.id) return ERROR_KEY_DELETED;
   if (select->IsNull(1)) return ERROR_FILE_NOT_FOUND;
-  *value = StoredValue{Utf8ToWide(select->Text(1)), static_cast<DWORD>(select->Integer(2)),
-                       select->Blob(3)};
+  *type = static_cast<DWORD>(select->Integer(1));
+  *data = select->Blob(2);
   return ERROR_SUCCESS;
 }
 

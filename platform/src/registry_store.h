@@ -78,8 +78,9 @@ class Store {
   DWORD CreateKey(const KeyPath& key, bool* created, int64_t* id, ChangeList* changes);
   // Deletes a key with no subkeys (5 when it has some, 2 when it does not exist).
   DWORD DeleteKey(const KeyPath& key, ChangeList* changes);
-  // The value of that name (2 when there is none).
-  DWORD GetValue(const KeyRef& key, std::u16string_view name, StoredValue* value);
+  // The type and bytes of the value of that name (2 when there is none).
+  DWORD GetValue(const KeyRef& key, std::u16string_view name, DWORD* type,
+                 std::vector<uint8_t>* data);
   // Sets a value; a value of the same name (in any case) keeps its place and name.
   DWORD SetValue(const KeyRef& key, const StoredValue& value, ChangeList* changes);
   // Deletes a value (2 when there is none).

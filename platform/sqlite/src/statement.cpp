@@ -24,10 +24,25 @@ Statement& Statement::Reset() {
   return *this;
 }
 
+namespace {
+
+int BindText(sqlite3_stmt* statement, int index, std::string_view text,
+             sqlite3_destructor_type lifetime) {
+  return sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(),
+                           static_cast<int>(text.size()), lifetime);
+}
+
+}  // namespace
+
 Statement& Statement::Bind(int index, std::string_view text) {
-  if (statement_ != nullptr &&
-      sqlite3_bind_text(statement_, index, text.empty() ? "" : text.data(),
-                        static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+  if (statement_ != nullptr && BindText(statement_, index, text, SQLITE_TRANSIENT) != SQLITE_OK) {
+    failed_ = true;
+  }
+  return *this;
+}
+
+Statement& Statement::BindBorrowed(int index, std::string_view text) {
+  if (statement_ != nullptr && BindText(statement_, index, text, SQLITE_STATIC) != SQLITE_OK) {
     failed_ = true;
   }
   return *this;

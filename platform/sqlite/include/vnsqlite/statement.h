@@ -32,6 +32,8 @@ class Statement {
   // Binds parameter `index` (from 1).
   Statement& Bind(int index, std::string_view text);
   Statement& Bind(int index, std::u16string_view text);
+  // Binds text without copying it: it must stay unchanged until Reset (the Query's end).
+  Statement& BindBorrowed(int index, std::string_view text);
   Statement& Bind(int index, int64_t value);
   Statement& BindBlob(int index, const std::vector<uint8_t>& bytes);
   Statement& BindNull(int index);
