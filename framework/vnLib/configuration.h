@@ -21,6 +21,11 @@
 //   Threads = 1                       0: creating a thread fails (1450)
 //   RegistryWriteFailure              a value name whose writes through registry keys
 //                                     fail (test switch); default none
+//   ValueArrayFailure                 a value-array operation that fails (test switch):
+//                                     "CreateArrayObject" (no new array is made), "SetObject
+//                                     N" (storing an object as element N of any array), or
+//                                     "SetObject N array" (only storing a value array
+//                                     there); default none
 #pragma once
 
 #include <optional>

@@ -1,11 +1,55 @@
 #include "framework/vnLib/value_array.h"
 
 #include <new>
+#include <sstream>
+#include <string>
 
+#include "framework/vnLib/configuration.h"
 #include "framework/vnLib/operations.h"
 #include "winplat/format.h"
+#include "winplat/text.h"
 
 namespace vnLib::core::impl {
+namespace {
+
+// The words of the test switch ValueArrayFailure; none when it is not set.
+std::istringstream FailureSwitch() {
+  const std::optional<std::u16string> value = ConfigValue(u"ValueArrayFailure");
+  return std::istringstream(value ? winplat::WideToUtf8(*value) : std::string());
+}
+
+bool IsValueArray(ITalBase* object) {
+  void* array = nullptr;
+  if (object->QueryInterface(&IID_ValueArray, &array) < 0 || array == nullptr) return false;
+  static_cast<IValueArray*>(array)->Release();
+  return true;
+}
+
+// True when the switch says "CreateArrayObject".
+bool CreationSwitchedOff() {
+  return NoThrow(false, [] {
+    std::istringstream words = FailureSwitch();
+    std::string operation;
+    return words >> operation && operation == "CreateArrayObject";
+  });
+}
+
+// True when the switch says "SetObject N" for this element `index`, or "SetObject N
+// array" and `object` is a value array.
+bool StoreSwitchedOff(uint32_t index, ITalBase* object) {
+  return NoThrow(false, [&] {
+    std::istringstream words = FailureSwitch();
+    std::string operation;
+    uint32_t element = 0;
+    if (!(words >> operation >> element) || operation != "SetObject" || element != index) {
+      return false;
+    }
+    std::string kind;
+    return !(words >> kind) || (kind == "array" && IsValueArray(object));
+  });
+}
+
+}  // namespace
 
 uint32_t CValueArray::GetCount() {
   std::lock_guard<std::mutex> hold(lock_);
@@ -56,6 +100,7 @@ bool CValueArray::GetNumber(uint32_t index, int32_t* value) {
 
 bool CValueArray::SetObject(uint32_t index, ITalBase* object) {
   if (object == nullptr) return Store(index, std::monostate{});
+  if (StoreSwitchedOff(index, object)) return false;
   object->AddRef();
   return Store(index, ObjectReference(object));
 }
@@ -96,6 +141,7 @@ bool CValueArray::Store(uint32_t index, Element element) {
 }
 
 IValueArray* CreateArrayObject() noexcept {
+  if (CreationSwitchedOff()) return nullptr;
   auto* object = new (std::nothrow) CValueArray;
   if (object != nullptr) object->AddRef();
   return object;

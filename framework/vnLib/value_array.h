@@ -1,6 +1,7 @@
 // The core module's value array (IValueArray): numbered elements, each empty or holding
 // a DWORD, bool, string or framework object (held with a reference). The array
-// locks its own state, so any thread may call it.
+// locks its own state, so any thread may call it. The test switch ValueArrayFailure
+// (configuration.h) makes new arrays or the storing of objects fail.
 #pragma once
 
 #include <memory>

@@ -1,7 +1,8 @@
 // Switches of the framework stand-ins in the current machine root, for tests: the core
 // module's configuration ("<root>/framework/vnLib.conf": folders of the path macros,
-// registry root, silo, and the VistaOrLater, SecurityAttributes and ManagedLoader
-// switches) and the settings manager's failure switches ("<root>/framework/vnSet.faults").
+// registry root, silo, and the VistaOrLater, SecurityAttributes, ManagedLoader and
+// ValueArrayFailure switches) and the settings manager's failure switches
+// ("<root>/framework/vnSet.faults").
 // Both are read at every use, so a change applies at once. Use from the test's thread.
 #pragma once
 
