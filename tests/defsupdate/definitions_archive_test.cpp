@@ -1,18 +1,20 @@
 // The definitions archive: the check, the unpack into the definitions folder (hostile
 // entries never written, failed entries keeping the archive), the pack of the folder's
 // rule and settings data files, the in-progress flag, the handler's identity and the
-// engine callback it loads.
+// engine callback it loads, and deleting files that another program holds open.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IWorker.h"
@@ -22,6 +24,7 @@
 #include "framework/host/core/settings_service.h"
 #include "framework_switches.h"
 #include "framework_fixture.h"
+#include "polling.h"
 #include "vnLib/Paths.h"
 #include "test_files.h"
 #include "zip_fixture.h"
@@ -32,6 +35,9 @@ namespace fs = std::filesystem;
 using vntest::ZipEntrySpec;
 
 constexpr char16_t kWebProtection[] = u"Dynamic\\QTA\\Settings\\WebProtection";
+// {1B45324B-40F8-4C1F-8D3E-E203A24DCB8B}, the unit of DeleteFileWithRetry.
+constexpr GUID kDeleteUnit = {
+    0x1B45324B, 0x40F8, 0x4C1F, {0x8D, 0x3E, 0xE2, 0x03, 0xA2, 0x4D, 0xCB, 0x8B}};
 
 void WriteText(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -55,6 +61,19 @@ std::string Incompressible(size_t size) {
   std::string bytes(size, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
   return bytes;
+}
+
+// The 32-bit number a trace argument carries.
+uint32_t NumberOf(const std::vector<uint8_t>& argument) {
+  uint32_t number = 0;
+  if (argument.size() == sizeof number) std::memcpy(&number, argument.data(), sizeof number);
+  return number;
+}
+
+// The microsecond of the day of a trace record's time ("YYYY-MM-DDTHH:MM:SS.uuuuuuZ").
+int64_t MicrosecondOfDay(const std::string& time) {
+  const auto field = [&](size_t at, size_t size) { return std::stoll(time.substr(at, size)); };
+  return ((field(11, 2) * 60 + field(14, 2)) * 60 + field(17, 2)) * 1000000 + field(20, 6);
 }
 
 class DefinitionsArchiveTest : public vntest::CoreBoundTest {
@@ -296,6 +315,32 @@ TEST_F(DefinitionsArchiveTest, AFailedXmlPackLeavesTheArchiveAndEveryFileAsTheyW
   EXPECT_EQ(StoredFlag(), 1);
 }
 
+TEST_F(DefinitionsArchiveTest, AFileHeldPastTheRetriesStaysAndTheArchiveWorkStillSucceeds) {
+  {
+    SCOPED_TRACE("unpack of a held archive");
+    vntest::WriteZip(archive_, {{"a.xml", "<a/>"}});
+    vntest::HeldFile holder(archive_);
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(handler_->UnpackDefs(), S_OK);
+    EXPECT_TRUE(fs::exists(archive_));
+    EXPECT_EQ(vntest::ReadAll(defs_ / "a.xml"), "<a/>");
+    EXPECT_EQ(StoredFlag(), 0);
+  }
+  {
+    SCOPED_TRACE("pack of a held file");
+    fs::remove(archive_);
+    WriteText(defs_ / "b.xml", "<b/>");
+    vntest::HeldFile holder(defs_ / "a.xml");
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(handler_->PackDefs(), S_OK);
+    std::set<std::string> archived;
+    for (const auto& entry : vntest::ReadZipDirectory(archive_)) archived.insert(entry.name);
+    EXPECT_EQ(archived, (std::set<std::string>{"a.xml", "b.xml"}));
+    EXPECT_EQ(Listing(defs_), (std::set<std::string>{"QtaDefs.qtz", "a.xml"}));
+    EXPECT_EQ(StoredFlag(), 0);
+  }
+}
+
 TEST_F(DefinitionsArchiveTest, CancelledHandlersDeleteWhatTheyExtractedAndKeepTheArchive) {
   EXPECT_EQ(handler_->Cancel(), S_OK);
   EXPECT_EQ(durncbk::RecordedCalls(), std::vector<std::string>{"Cancel"});
@@ -348,6 +393,51 @@ TEST_F(DefinitionsArchiveTest, DeleteFileWithRetryLeavesFoldersAndCountsMissingF
   EXPECT_TRUE(DeleteFileWithRetry((base + u"/missing.xml").c_str()));
   EXPECT_TRUE(DeleteFileWithRetry((base + u"/folder").c_str()));
   EXPECT_TRUE(fs::is_directory(defs_ / "folder"));
+}
+
+TEST_F(DefinitionsArchiveTest, DeleteFileWithRetryTriesThreeTimes250MsApartWhileTheFileIsHeld) {
+  const fs::path file = defs_ / "QtaDefs.qtz";
+  const std::u16string path = vntest::Wide(file);
+  {
+    SCOPED_TRACE("held past the last attempt");
+    WriteText(file, "defs");
+    vntest::HeldFile holder(file);
+    ASSERT_TRUE(holder.held());
+    vntest::ScopedTraceSink traces;
+    EXPECT_FALSE(DeleteFileWithRetry(path.c_str()));
+    EXPECT_EQ(vntest::ReadAll(file), "defs");
+    // Two warnings (path, attempt, error), then the error (path, error).
+    const std::vector<winplat::TraceRecord> records = traces.Records(kDeleteUnit);
+    ASSERT_EQ(records.size(), 3u);
+    for (size_t i = 0; i < records.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(records[i].number, i < 2 ? 10 : 11);
+      EXPECT_EQ(records[i].arguments.front(), vntest::TraceTextBytes(path));
+      EXPECT_EQ(NumberOf(records[i].arguments.back()), ERROR_SHARING_VIOLATION);
+      if (i < 2) {
+        EXPECT_EQ(NumberOf(records[i].arguments[1]), i + 1);
+      }
+      if (i > 0) {
+        EXPECT_GE(MicrosecondOfDay(records[i].time) - MicrosecondOfDay(records[i - 1].time),
+                  250000);
+      }
+    }
+  }
+  {
+    SCOPED_TRACE("let go after the first attempt");
+    WriteText(file, "defs");
+    vntest::HeldFile holder(file);
+    ASSERT_TRUE(holder.held());
+    vntest::ScopedTraceSink traces;
+    std::thread releaser([&] {
+      EXPECT_TRUE(vntest::WaitUntil([&] { return traces.Written(kDeleteUnit, 10); }));
+      holder.Release();
+    });
+    EXPECT_TRUE(DeleteFileWithRetry(path.c_str()));
+    releaser.join();
+    EXPECT_FALSE(fs::exists(file));
+    for (const uint16_t number : traces.Numbers(kDeleteUnit)) EXPECT_EQ(number, 10);
+  }
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "vnLib/Paths.h"
+#include "winplat/files.h"
+#include "winplat/handles.h"
 #include "winplat/text.h"
 
 namespace vntest {
@@ -40,5 +43,28 @@ inline std::filesystem::path MadeFolder(const char16_t* macro) {
   std::filesystem::create_directories(folder);
   return folder;
 }
+
+// The file at `path` held open as another program may hold it: reading shared, deleting
+// not, so deleting it fails with ERROR_SHARING_VIOLATION until the holder lets go
+// (Release, or the end of its life). Release may be called from any thread.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::filesystem::path& path)
+      : handle_(CreateFileW(winplat::Utf8ToWide(path.string()).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr)) {}
+  ~HeldFile() { Release(); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+  bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+  void Release() {
+    const HANDLE handle = handle_.exchange(INVALID_HANDLE_VALUE);
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+
+ private:
+  std::atomic<HANDLE> handle_;
+};
 
 }  // namespace vntest

@@ -1,12 +1,14 @@
 // The update engine's callbacks on the handler: which events are passed on to the engine's
-// own callback, the archive work around events 10, 12 and 15, the full-update request and
-// component name, the error record of property 901 with the item reports, the update-log
+// own callback, the archive work around events 10, 12 and 15 (an unusable archive that
+// cannot be deleted included), the full-update request and component name with the
+// failures of each of its steps, the error record of property 901 with the item reports, the update-log
 // record after event 14, the failure codes the record carries, and the definitions-update
 // request through the job manager with its failures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +104,39 @@ class Event {
     return text;
   }
 
+  // Gives the event a property 124 with the engine's component names so far: an array
+  // whose element 0, unless `names` is empty, is an array of their string objects.
+  void SetComponents(std::initializer_list<const char16_t*> names) {
+    IValueArray* components = vnLib::CreateArrayObject();
+    if (names.size() != 0) {
+      IValueArray* list = vnLib::CreateArrayObject();
+      for (const char16_t* name : names) {
+        vnLib::IStringObject* string = vnLib::CreateStringObject(name);
+        list->SetObject(list->GetCount(), string);
+        string->Release();
+      }
+      components->SetObject(0, list);
+      list->Release();
+    }
+    array_->SetObject(124, components);
+    components->Release();
+  }
+  // The component names of property 124 as "name,name"; "none" without the property's
+  // array, "no list" without the array of names in its element 0.
+  std::string ComponentNames() const {
+    IValueArray* components = ArrayOf(array_, 124);
+    if (components == nullptr) return "none";
+    IValueArray* list = ArrayOf(components, 0);
+    components->Release();
+    if (list == nullptr) return "no list";
+    std::string names;
+    for (uint32_t index = 0; index < list->GetCount(); ++index) {
+      names += (index == 0 ? "" : ",") + winplat::WideToUtf8(StringObjectOf(list, index));
+    }
+    list->Release();
+    return names;
+  }
+
   // The error record of property 901 as text: "name, source, kind, code, result" with
   // "-" for an empty element; empty when there is no record.
   std::string ErrorRecord() const {
@@ -151,6 +186,14 @@ class UpdateEngineEventsTest : public vntest::DefsTest {
     ASSERT_GE(object->PutDword(name, value), 0);
     ASSERT_GE(settings_->PutSettings(object.Get()), 0);
   }
+  // Makes `handler` a new handler that has read the item status from event 11.
+  void NewHandlerWithItemStatus(CRefPtr<CQTARNEHandler>& handler) {
+    ASSERT_TRUE(CQTARNEHandler::Create(handler));
+    RecordingItemStatus* status = RecordingItemStatus::Create();
+    Event statusEvent(status);
+    status->Release();
+    ASSERT_EQ(handler->OnEvent(11, statusEvent.get()), S_OK);
+  }
   size_t LogRecords() {
     std::ifstream file(vnglog::LogFilePath(vnGenericLog::LOGID_Update));
     size_t count = 0;
@@ -198,30 +241,109 @@ TEST_F(UpdateEngineEventsTest, ComponentSyncUnpacksPassesOnAndPacksAgain) {
 TEST_F(UpdateEngineEventsTest, AnUnusableArchiveOnComponentSyncAsksForAFullUpdate) {
   std::ofstream(defs_ / "QtaDefs.qtz") << "no archive";
   Event event;
-  // The engine's component names so far: one name already in the list.
-  IValueArray* names = vnLib::CreateArrayObject();
-  vnLib::IStringObject* existing = vnLib::CreateStringObject(u"OtherDefs");
-  names->SetObject(0, existing);
-  existing->Release();
-  IValueArray* components = vnLib::CreateArrayObject();
-  components->SetObject(0, names);
-  event.get()->SetObject(124, components);
-  names->Release();
-  components->Release();
-
+  event.SetComponents({u"OtherDefs"});
   ASSERT_EQ(handler_->OnEvent(10, event.get()), S_OK);
   EXPECT_FALSE(fs::exists(defs_ / "QtaDefs.qtz"));
   EXPECT_EQ(Flag(u"FullUpdateRequested"), 1u);
   EXPECT_EQ(durncbk::RecordedCalls(), std::vector<std::string>{"OnEvent 10"});
-  IValueArray* outer = Event::ArrayOf(event.get(), 124);
-  ASSERT_NE(outer, nullptr);
-  IValueArray* inner = Event::ArrayOf(outer, 0);
-  ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(inner->GetCount(), 2u);
-  EXPECT_EQ(Event::StringObjectOf(inner, 0), u"OtherDefs");
-  EXPECT_EQ(Event::StringObjectOf(inner, 1), u"WebProtectionDefs");
-  inner->Release();
-  outer->Release();
+  EXPECT_EQ(event.ComponentNames(), "OtherDefs,WebProtectionDefs");
+}
+
+TEST_F(UpdateEngineEventsTest, AComponentNameThatCannotBeAddedFailsTheComponentSync) {
+  enum class Components { kNone, kNoList, kTwoNames };
+  struct Case {
+    const char* what;
+    bool event;               // false: the event object is missing
+    Components components;    // property 124 before the event
+    const char* fault;        // the core module's ValueArrayFailure switch
+    HRESULT result;
+    uint32_t code;
+    const char* record;       // "" for none
+    const char* names;        // property 124 after the event
+  };
+  const char* const kNoRecord = "";
+  for (const Case& c : {
+           Case{"no event", false, Components::kNone, "", E_UNEXPECTED,
+                CQTARNEHandler::kComponentsNoEvent, kNoRecord, "none"},
+           // No new array either for the error record.
+           Case{"no array for the components", true, Components::kNone, "CreateArrayObject",
+                E_UNEXPECTED, CQTARNEHandler::kComponentsNoArray, kNoRecord, "none"},
+           Case{"no array for the names", true, Components::kNoList, "CreateArrayObject",
+                E_UNEXPECTED, CQTARNEHandler::kComponentNamesNoArray, kNoRecord, "no list"},
+           Case{"name not appended", true, Components::kTwoNames, "SetObject 2", E_UNEXPECTED,
+                CQTARNEHandler::kComponentNameNotAdded,
+                "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7E0, 0x8000FFFF",
+                "OtherDefs,MoreDefs"},
+           Case{"names not stored", true, Components::kNoList, "SetObject 0 array",
+                E_UNEXPECTED, CQTARNEHandler::kComponentNamesNotStored,
+                "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7E1, 0x8000FFFF", "no list"},
+           // A failure of the last store alone still asks for the full update.
+           Case{"components not stored", true, Components::kNone, "SetObject 124", S_OK,
+                CQTARNEHandler::kComponentsNotStored, kNoRecord, "none"},
+       }) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(defs_ / "QtaDefs.qtz") << "no archive";
+    SetFlag(u"FullUpdateRequested", 0);
+    fs::remove(winplat::MachinePath("framework/DuRnCbk.log"));
+    CRefPtr<CQTARNEHandler> handler;
+    ASSERT_NO_FATAL_FAILURE(NewHandlerWithItemStatus(handler));
+    Event event;
+    if (c.components == Components::kNoList) event.SetComponents({});
+    if (c.components == Components::kTwoNames) event.SetComponents({u"OtherDefs", u"MoreDefs"});
+
+    vntest::ConfigureCoreModule("ValueArrayFailure", c.fault);
+    EXPECT_EQ(handler->OnEvent(10, c.event ? event.get() : nullptr), c.result);
+    vntest::ConfigureCoreModule("ValueArrayFailure", "");
+    EXPECT_EQ(handler->ErrorCode(), c.code);
+    EXPECT_EQ(event.ErrorRecord(), c.record);
+    EXPECT_EQ(event.ComponentNames(), c.names);
+    EXPECT_FALSE(fs::exists(defs_ / "QtaDefs.qtz"));
+    // The full update is asked for, and the event passed on, only with the name added.
+    const bool added = c.result == S_OK;
+    EXPECT_EQ(Flag(u"FullUpdateRequested"), added ? 1u : 0u);
+    std::vector<std::string> calls{"OnEvent 11"};
+    if (added) calls.push_back("OnEvent 10");
+    EXPECT_EQ(durncbk::RecordedCalls(), calls);
+  }
+}
+
+TEST_F(UpdateEngineEventsTest, AnUnusableArchiveThatStaysHeldFailsTheComponentSync) {
+  struct Case {
+    const char* what;
+    bool soundArchive;  // sound: the unpack fails for its in-progress flag
+    uint32_t code;
+    const char* record;
+  };
+  const fs::path archive = defs_ / "QtaDefs.qtz";
+  for (const Case& c :
+       {Case{"check failed", false, CQTARNEHandler::kCheckFailedNotDeleted,
+             "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7DC, 0x80030109"},
+        Case{"unpack failed", true, CQTARNEHandler::kUnpackFailedNotDeleted,
+             "WebProtectionDefs, QTA RNEHandler, 0x4, -, 0x7DB, 0x8000FFFF"}}) {
+    SCOPED_TRACE(c.what);
+    if (c.soundArchive) {
+      WriteGoodArchive();
+      vntest::SwitchSettingsFailure("PutDword", "*", "DefsZipInProgress", 0x8001FFFF);
+    } else {
+      std::ofstream(archive) << "no archive";
+    }
+    const std::string before = vntest::ReadAll(archive);
+    CRefPtr<CQTARNEHandler> handler;
+    ASSERT_NO_FATAL_FAILURE(NewHandlerWithItemStatus(handler));
+    Event event;
+    {
+      vntest::HeldFile holder(archive);
+      ASSERT_TRUE(holder.held());
+      EXPECT_EQ(handler->OnEvent(10, event.get()), E_UNEXPECTED);
+    }
+    vntest::ClearSettingsFailures();
+    EXPECT_EQ(handler->ErrorCode(), c.code);
+    EXPECT_EQ(event.ErrorRecord(), c.record);
+    EXPECT_EQ(vntest::ReadAll(archive), before);
+    EXPECT_EQ(event.ComponentNames(), "none");
+    EXPECT_EQ(Flag(u"FullUpdateRequested"), 0u);
+    EXPECT_EQ(durncbk::RecordedCalls().back(), "OnEvent 11");
+  }
 }
 
 TEST_F(UpdateEngineEventsTest, AnUpdateWithAFullUpdateRequestedIsPassedOnUntouched) {
@@ -379,11 +501,8 @@ TEST_F(UpdateEngineEventsTest, ARepackThatCannotStartLeavesTheFolderUnpackedForT
     SCOPED_TRACE(c.what);
     WriteGoodArchive();
     CRefPtr<CQTARNEHandler> handler;
-    ASSERT_TRUE(CQTARNEHandler::Create(handler));
-    RecordingItemStatus* status = RecordingItemStatus::Create();
-    Event event(status);
-    status->Release();
-    ASSERT_EQ(handler->OnEvent(11, event.get()), S_OK);
+    ASSERT_NO_FATAL_FAILURE(NewHandlerWithItemStatus(handler));
+    Event event;
     if (c.definitionsUtility) {
       vntest::Configure("framework/DefUtKRZ.conf", c.fault, "0x12345678");
     } else {

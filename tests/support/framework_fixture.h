@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,23 @@ class ScopedTraceSink {
       if (record.message == unit) records.push_back(std::move(record));
     }
     return records;
+  }
+
+  // True once a statement `number` of `unit` is written. Looks at the sink's bytes only,
+  // so another thread may be tracing meanwhile; any thread may call.
+  bool Written(const GUID& unit, uint16_t number) const {
+    std::ifstream file(sink_, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const std::string statement = " message=" +
+                                  winplat::WideToUtf8(winplat::GuidToString(unit)) +
+                                  " number=" + std::to_string(number);
+    for (size_t at = text.find(statement); at != std::string::npos;
+         at = text.find(statement, at + 1)) {
+      const size_t end = at + statement.size();
+      if (end < text.size() && (text[end] == ' ' || text[end] == '\n')) return true;
+    }
+    return false;
   }
 
  private:
