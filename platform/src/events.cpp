@@ -14,7 +14,7 @@ BOOL ChangeEvent(HANDLE handle, EventChange change) {
   winplat::internal::HandleBorrow borrow;
   KernelObject* event = winplat::internal::BorrowKernelObject(borrow, handle, ObjectKind::Event);
   if (!event) return FALSE;
-  winplat::internal::SegmentLocks locks(event->segment());
+  winplat::internal::SegmentLock lock(event->segment());
   ObjectSlot* slot = event->Slot();
   if (!slot) return winplat::internal::FailWith(ERROR_INVALID_HANDLE);
   slot->signaled = change != EventChange::Reset;

@@ -121,12 +121,18 @@ struct RecordReturn {
 };
 thread_local RecordReturn recordReturn;
 
+// Takes a record for the thread's first borrow. Out of line, so that the usual borrow
+// stays short.
+[[gnu::noinline]] void TakeThreadRecord() {
+  if (!threadEnding) threadRecord = recordReturn.record = Records().Take();
+}
+
 }  // namespace
 
 BorrowSlot* FreeBorrowSlot() {
   if (!threadRecord) {
-    if (threadEnding) return nullptr;
-    threadRecord = recordReturn.record = Records().Take();
+    TakeThreadRecord();
+    if (!threadRecord) return nullptr;
   }
   for (BorrowSlot& slot : threadRecord->slots) {
     if (!slot.load(std::memory_order_relaxed)) return &slot;

@@ -123,10 +123,7 @@ HandleObject* HandleBorrow::Borrow(HANDLE handle) {
   const HandleEntry* entry = cell->load(std::memory_order_acquire);
   if (!entry) return nullptr;
   BorrowSlot* slot = FreeBorrowSlot();
-  if (!slot) {
-    held_ = Table().Share(handle);
-    return held_.get();
-  }
+  if (!slot) return HoldInstead(handle);
   // Marked, then checked: a handle removed before the mark was seen is found gone here.
   for (;;) {
     Mark(*slot, entry);
@@ -140,6 +137,11 @@ HandleObject* HandleBorrow::Borrow(HANDLE handle) {
   }
   slot_ = slot;
   return entry->object.get();
+}
+
+HandleObject* HandleBorrow::HoldInstead(HANDLE handle) {
+  held_ = Table().Share(handle);
+  return held_.get();
 }
 
 std::shared_ptr<HandleObject> HandleBorrow::Share() const {

@@ -151,14 +151,18 @@ struct KeptThread {
 // Initial-exec: read without a call on every wait and signal (see kernel_segment.cpp).
 [[gnu::tls_model("initial-exec")]] thread_local KeptThread keptThread;
 
+// Reads the identity afresh: on the thread's first call and after a fork. Out of line,
+// so that the usual call stays a check and a copy.
+[[gnu::noinline]] void RenewKeptThread() {
+  const ProcessIdentity own = OwnProcess();
+  keptThread = KeptThread{own.generation,
+                          ThreadIdentity{own.pid, static_cast<int32_t>(gettid()), own.start}};
+}
+
 }  // namespace
 
 ThreadIdentity CurrentThread() {
-  if (keptThread.generation != forkGeneration.load(std::memory_order_relaxed)) {
-    const ProcessIdentity own = OwnProcess();
-    keptThread = KeptThread{own.generation,
-                            ThreadIdentity{own.pid, static_cast<int32_t>(gettid()), own.start}};
-  }
+  if (keptThread.generation != forkGeneration.load(std::memory_order_relaxed)) RenewKeptThread();
   return keptThread.identity;
 }
 

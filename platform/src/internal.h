@@ -121,6 +121,9 @@ class HandleBorrow {
  private:
   friend std::shared_ptr<HandleObject> LookupHandle(HANDLE handle);
 
+  // Holds the object by a reference taken under the table's lock, for a thread whose
+  // slots are all in use. Out of line, so that the usual borrow stays short.
+  [[gnu::noinline]] HandleObject* HoldInstead(HANDLE handle);
   // The borrowed object by a new reference.
   std::shared_ptr<HandleObject> Share() const;
   void End();

@@ -105,8 +105,15 @@ bool PartnerWaiting(const WaitRecord& proxy) {
   }
 }
 
-// Kept out of line, so that the check of a free mutex before it stays cheap.
-[[gnu::noinline]] bool OwnerAlive(const ObjectSlot& mutex) { return ThreadAlive(mutex.owner); }
+// Releases a held mutex whose owner thread has ended, marking it abandoned.
+[[gnu::noinline]] void AbandonIfEnded(Segment& segment, uint32_t index) {
+  ObjectSlot& mutex = segment.slot(index);
+  if (ThreadAlive(mutex.owner)) return;
+  mutex.owner = ThreadIdentity{};
+  mutex.recursion = 0;
+  mutex.abandoned = 1;
+  SatisfyWaiters(segment, index);
+}
 
 // object as a kernel object of kind, else null with last error 6.
 KernelObject* AsKernelObjectOf(HandleObject* object, ObjectKind kind) {
@@ -119,7 +126,7 @@ KernelObject* AsKernelObjectOf(HandleObject* object, ObjectKind kind) {
 }  // namespace
 
 KernelObject::~KernelObject() {
-  SegmentLocks locks(*segment_);
+  SegmentLock lock(*segment_);
   segment_->Release(index_, serial_);
 }
 
@@ -142,7 +149,7 @@ HANDLE OpenOrCreateObject(ObjectKind kind, const WCHAR* name, bool create,
   uint32_t index;
   uint32_t serial;
   {
-    SegmentLocks locks(*segment);
+    SegmentLock lock(*segment);
     index = objectName.empty() ? kNoSlot : segment->FindNamed(objectName);
     if (index != kNoSlot) {
       if (segment->slot(index).kind != kind) {
@@ -211,12 +218,9 @@ void SatisfyWaiters(Segment& segment, uint32_t index) {
 }
 
 void AbandonIfOwnerEnded(Segment& segment, uint32_t index) {
-  ObjectSlot& mutex = segment.slot(index);
-  if (mutex.kind != ObjectKind::Mutex || mutex.recursion == 0 || OwnerAlive(mutex)) return;
-  mutex.owner = ThreadIdentity{};
-  mutex.recursion = 0;
-  mutex.abandoned = 1;
-  SatisfyWaiters(segment, index);
+  // A free mutex, the usual case, needs no look at its owner.
+  const ObjectSlot& mutex = segment.slot(index);
+  if (mutex.kind == ObjectKind::Mutex && mutex.recursion != 0) AbandonIfEnded(segment, index);
 }
 
 int CountWaiters(Segment& segment, uint32_t index) {

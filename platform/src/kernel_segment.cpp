@@ -191,7 +191,7 @@ void Segment::Unlock() {
     if (held == this) held = nullptr;
   }
   pthread_mutex_unlock(&layout_->lock);
-  if (!heldSegments[0] && !heldSegments[1]) WakePending();
+  if (pendingWakeCount > 0 && !heldSegments[0] && !heldSegments[1]) WakePending();
 }
 
 bool Segment::HeldByThisThread() const {

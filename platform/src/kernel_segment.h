@@ -191,12 +191,23 @@ class Segment {
   bool shared_;
 };
 
+// Holds the lock of one segment for a scope.
+class SegmentLock {
+ public:
+  explicit SegmentLock(Segment& segment) : segment_(segment) { segment_.Lock(); }
+  ~SegmentLock() { segment_.Unlock(); }
+  SegmentLock(const SegmentLock&) = delete;
+  SegmentLock& operator=(const SegmentLock&) = delete;
+
+ private:
+  Segment& segment_;
+};
+
 // Holds the locks of up to two segments, taken private first so that a thread holding
 // the private lock may take a shared one, never the other way round.
 class SegmentLocks {
  public:
   SegmentLocks(Segment* first, Segment* second);
-  explicit SegmentLocks(Segment& only) : order_{&only, nullptr} { Lock(); }
   ~SegmentLocks() { Unlock(); }
   SegmentLocks(const SegmentLocks&) = delete;
   SegmentLocks& operator=(const SegmentLocks&) = delete;

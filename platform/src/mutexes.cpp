@@ -24,7 +24,7 @@ BOOL ReleaseMutex(HANDLE handle) {
   winplat::internal::HandleBorrow borrow;
   KernelObject* mutex = winplat::internal::BorrowKernelObject(borrow, handle, ObjectKind::Mutex);
   if (!mutex) return FALSE;
-  winplat::internal::SegmentLocks locks(mutex->segment());
+  winplat::internal::SegmentLock lock(mutex->segment());
   ObjectSlot* slot = mutex->Slot();
   if (!slot) return winplat::internal::FailWith(ERROR_INVALID_HANDLE);
   if (slot->recursion == 0 || !(slot->owner == winplat::internal::CurrentThread())) {

@@ -19,7 +19,7 @@ namespace {
 
 // Signals the thread object and records the thread's result.
 void MarkEnded(const KernelObject& thread, DWORD exitCode) {
-  winplat::internal::SegmentLocks locks(thread.segment());
+  winplat::internal::SegmentLock lock(thread.segment());
   ObjectSlot* slot = thread.Slot();
   if (!slot) return;
   slot->exitCode = exitCode;
@@ -66,7 +66,7 @@ BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode) {
       winplat::internal::LookupKernelObject(handle, ObjectKind::Thread);
   if (!thread) return FALSE;
   if (!exitCode) return winplat::internal::FailWith(ERROR_INVALID_PARAMETER);
-  winplat::internal::SegmentLocks locks(thread->segment());
+  winplat::internal::SegmentLock lock(thread->segment());
   const ObjectSlot* slot = thread->Slot();
   if (!slot) return winplat::internal::FailWith(ERROR_INVALID_HANDLE);
   *exitCode = slot->exitCode;

@@ -13,7 +13,7 @@ int WaitersOn(HANDLE object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return -1;
   }
-  internal::SegmentLocks locks(waited->segment());
+  internal::SegmentLock lock(waited->segment());
   if (!waited->Slot()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return -1;

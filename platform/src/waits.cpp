@@ -213,7 +213,7 @@ bool WaitForOneAtOnce(HANDLE handle, DWORD* result) {
   HandleBorrow borrow;
   KernelObject* object = HandleCast<KernelObject>(borrow.Borrow(handle));
   if (!object) return false;
-  SegmentLocks locks(object->segment());
+  SegmentLock lock(object->segment());
   ObjectSlot* slot = object->Slot();
   if (!slot) return false;
   AbandonIfOwnerEnded(object->segment(), object->index());
