@@ -81,11 +81,7 @@ DWORD Fail(DWORD error) {
 }
 
 void AbandonEndedOwners(const ObjectList& objects, DWORD count) {
-  for (DWORD i = 0; i < count; ++i) {
-    if (objects[i]->kind() == ObjectKind::Mutex && objects.slot(i).recursion > 0) {
-      AbandonIfOwnerEnded(objects[i]->segment(), objects[i]->index());
-    }
-  }
+  for (DWORD i = 0; i < count; ++i) AbandonIfOwnerEnded(objects[i]->segment(), objects[i]->index());
 }
 
 bool HeldByAnother(const ObjectList& objects, DWORD count, const ThreadIdentity& self) {
