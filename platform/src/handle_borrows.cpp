@@ -3,13 +3,9 @@
 // list is as long as the most threads that ever borrowed at once.
 #include "handle_borrows.h"
 
-#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "internal.h"
@@ -30,30 +26,9 @@ struct alignas(64) SlotRecord {
 // thread-local objects go borrow nothing.
 [[gnu::tls_model("initial-exec")]] thread_local bool threadEnding = false;
 
-bool RegisterProcessBarriers() {
-  return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-}
-
-// A memory barrier on every running thread of the process. The kernel's slower global
-// barrier stands in should the registered one be refused.
-void IssueProcessBarrier() {
-  if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) return;
-  if (syscall(SYS_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) == 0) return;
-  // Marks made without fences could not be seen: freeing would be unsafe.
-  std::abort();
-}
-
-// True when freeing threads issue a barrier on every thread of the process, so that a
-// mark needs none of its own. Set while the records are made, which every thread meets
-// before its first mark.
-bool processBarriers = false;
-
 class SlotRecords {
  public:
-  SlotRecords() {
-    processBarriers = RegisterProcessBarriers();
-    pthread_atfork(nullptr, nullptr, &AfterForkInChild);
-  }
+  SlotRecords() { pthread_atfork(nullptr, nullptr, &AfterForkInChild); }
 
   // A record no living thread has, taken for the calling thread.
   SlotRecord* Take() {
@@ -101,8 +76,6 @@ SlotRecords& Records() {
 [[maybe_unused]] const SlotRecords& recordsAtLoad = Records();
 
 void SlotRecords::AfterForkInChild() {
-  // The child's memory is new to the kernel; its registration is made again.
-  if (processBarriers) RegisterProcessBarriers();
   Records().ForEach([](SlotRecord& record) {
     if (&record == threadRecord) return;
     for (BorrowSlot& slot : record.slots) slot.store(nullptr, std::memory_order_relaxed);
@@ -140,19 +113,8 @@ BorrowSlot* FreeBorrowSlot() {
   return nullptr;
 }
 
-void Mark(BorrowSlot& slot, const void* entry) {
-  if (processBarriers) {
-    slot.store(entry, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-  } else {
-    slot.store(entry, std::memory_order_seq_cst);
-  }
-}
-
 void AwaitUnborrowed(const void* entry) {
-  SlotRecords& records = Records();
-  if (processBarriers) IssueProcessBarrier();
-  records.ForEach([entry](SlotRecord& record) {
+  Records().ForEach([entry](SlotRecord& record) {
     for (BorrowSlot& slot : record.slots) {
       // A borrow lasts one call that does not sleep, so this wait is short.
       while (slot.load(std::memory_order_seq_cst) == entry) sched_yield();

@@ -1,9 +1,7 @@
 // Which handle-table entries threads are reading at this moment, so that an entry taken
 // out of the table is freed only once no thread still reads it. Each thread has a few
 // slots of its own: it marks an entry by storing it in a free slot, then checks that the
-// table still holds the entry, and clears the slot when done. Marking takes no lock, and
-// where the kernel offers process-wide memory barriers, no fence either: the thread that
-// frees an entry issues the barrier for every thread before it looks at their marks.
+// table still holds the entry, and clears the slot when done. Marking takes no lock.
 #pragma once
 
 #include <atomic>
@@ -16,9 +14,12 @@ using BorrowSlot = std::atomic<const void*>;
 // is the caller's from the moment it stores a mark in it until it clears it again.
 BorrowSlot* FreeBorrowSlot();
 
-// Marks entry in slot. A sequentially consistent load of the table after it sees the
-// entry gone, or the thread that took the entry out sees the mark.
-void Mark(BorrowSlot& slot, const void* entry);
+// Marks entry in slot. Both the mark and the thread's next look at the table, like the
+// removal of an entry and the look at the marks after it, are sequentially consistent:
+// either the marking thread finds the entry gone, or the removing thread sees the mark.
+inline void Mark(BorrowSlot& slot, const void* entry) {
+  slot.store(entry, std::memory_order_seq_cst);
+}
 
 // Waits until no thread's slot marks entry. Called once entry has left the table, so a
 // thread that marks it afterwards finds it gone and clears its slot again.
