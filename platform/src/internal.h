@@ -100,8 +100,6 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
   return typed ? std::shared_ptr<T>(std::move(object), typed) : nullptr;
 }
 
-struct HandleEntry;
-
 // The object a handle names, for the length of a call that does not sleep. Borrowing
 // takes no lock and leaves the object's reference count alone; closing the handle
 // meanwhile waits until the borrow ends. A call that must sleep first holds the object
